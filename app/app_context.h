@@ -1,0 +1,26 @@
+#pragma once
+// Everything built once before the event loop starts, on its own thread, and then owned by the
+// running application.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bridge/app_config.h"
+
+namespace zora::app {
+
+struct EmbeddedAsset {
+  std::string contentType;
+  std::vector<std::uint8_t> bytes;
+};
+
+struct AppContext {
+  AppConfig config;
+  AppIdentity identity;
+  std::vector<std::uint8_t> defaultWindowIcon;  // 32 x 32 RGBA, rows top to bottom
+  std::map<std::string, EmbeddedAsset> assets;  // path to asset; empty in this product
+};
+
+}  // namespace zora::app

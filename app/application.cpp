@@ -1,0 +1,147 @@
+#include "app/application.h"
+
+#include <fmt/format.h>
+
+#include "app/start_url.h"
+#include "services/core/core_services.h"
+#include "support/panic.h"
+
+namespace zora::app {
+
+Application::Application(platform::Platform& platform, AppContext context, SetupHook setup,
+                         RunEventCallback callback)
+    : platform_(platform),
+      context_(std::move(context)),
+      setupHook_(std::move(setup)),
+      callback_(std::move(callback)) {}
+
+Application::~Application() = default;
+
+std::expected<void, std::string> Application::registerService(
+    std::unique_ptr<ServicePlugin> service) {
+  auto ready = service->initialize(*this, context_.config.serviceSettings(service->name()));
+  if (!ready) {
+    return std::unexpected(
+        fmt::format("failed to initialize plugin `{}`: {}", service->name(), ready.error()));
+  }
+  services_.push_back(std::move(service));
+  return {};
+}
+
+std::expected<void, std::string> Application::createWindow(const platform::WindowSpec& spec) {
+  if (windows_.contains(spec.label)) {
+    return std::unexpected(fmt::format("a webview with label `{}` already exists", spec.label));
+  }
+  auto startUrl = resolveStartUrl(spec, context_.config.frontend);
+  if (!startUrl) return std::unexpected(startUrl.error());
+  const std::string label = spec.label;
+  platform::WindowCallbacks callbacks{
+      .closeRequested = [this, label] { onCloseRequested(label); },
+      .destroyed = [this, label] { onDestroyed(label); },
+  };
+  auto window = platform_.createWindow(spec, {*startUrl}, std::move(callbacks));
+  if (!window) return std::unexpected(window.error());
+  windows_.emplace(label, std::move(*window));
+  return {};
+}
+
+platform::Window* Application::window(const std::string& label) {
+  auto found = windows_.find(label);
+  return found == windows_.end() ? nullptr : found->second.get();
+}
+
+std::vector<std::string> Application::windowLabels() const {
+  std::vector<std::string> labels;
+  for (const auto& [label, window] : windows_) labels.push_back(label);
+  return labels;
+}
+
+int Application::run() {
+  int code = platform_.loop().run([this] { setup(); });
+  deliver(run_event::Exit{});
+  cleanup();
+  return code;
+}
+
+void Application::setup() {
+  setUp_ = true;
+  auto fail = [](const std::string& error) { panic("Failed to setup app: " + error); };
+  for (const platform::WindowSpec& spec : context_.config.windows) {
+    if (!spec.create) continue;
+    if (auto created = createWindow(spec); !created) fail(created.error());
+  }
+  if (setupHook_) {
+    if (auto done = setupHook_(*this); !done) {
+      fail("error encountered during setup hook: " + done.error());
+    }
+  }
+  deliver(run_event::Ready{});
+}
+
+RunEvent Application::deliver(RunEvent event) {
+  for (auto& service : services_) service->onRunEvent(*this, event);
+  if (callback_) callback_(*this, event);
+  return event;
+}
+
+void Application::onCloseRequested(const std::string& label) {
+  auto event = deliver(run_event::WindowEvent{label, run_event::WindowEvent::Kind::CloseRequested});
+  if (std::get<run_event::WindowEvent>(event).prevented) return;
+  if (platform::Window* closing = window(label)) closing->destroy();
+}
+
+void Application::onDestroyed(const std::string& label) {
+  if (windows_.erase(label) == 0) return;
+  deliver(run_event::WindowEvent{label, run_event::WindowEvent::Kind::Destroyed});
+  if (windows_.empty()) exitRequested(std::nullopt);
+}
+
+void Application::exitRequested(std::optional<int> code) {
+  auto event = deliver(run_event::ExitRequested{code});
+  if (!std::get<run_event::ExitRequested>(event).prevented) platform_.loop().exit(0);
+}
+
+bool Application::requestExit(int code) {
+  return platform_.loop().post([this, code] { exitRequested(code); });
+}
+
+void Application::terminate() { platform_.loop().exit(0); }
+
+bool Application::reopen() {
+  bool anyVisible = false;
+  for (const auto& [label, window] : windows_) anyVisible = anyVisible || window->isVisible();
+  deliver(run_event::Reopen{anyVisible});
+  return anyVisible;
+}
+
+void Application::cleanup() { windows_.clear(); }
+
+AppBuilder& AppBuilder::service(std::unique_ptr<ServicePlugin> service) {
+  queued_.push_back(std::move(service));
+  return *this;
+}
+
+AppBuilder& AppBuilder::setup(SetupHook hook) {
+  setup_ = std::move(hook);
+  return *this;
+}
+
+AppBuilder& AppBuilder::onRunEvent(RunEventCallback callback) {
+  callback_ = std::move(callback);
+  return *this;
+}
+
+std::expected<std::unique_ptr<Application>, std::string> AppBuilder::build(
+    platform::Platform& platform, AppContext context) && {
+  auto app = std::make_unique<Application>(platform, std::move(context), std::move(setup_),
+                                           std::move(callback_));
+  for (auto& service : services::core::makeCoreServices()) {
+    if (auto ok = app->registerService(std::move(service)); !ok) return std::unexpected(ok.error());
+  }
+  for (auto& service : queued_) {
+    if (auto ok = app->registerService(std::move(service)); !ok) return std::unexpected(ok.error());
+  }
+  return app;
+}
+
+}  // namespace zora::app

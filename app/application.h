@@ -1,0 +1,92 @@
+#pragma once
+// The running application: its context, its services in registration order, its windows, and
+// the lifecycle that ties them to the event loop (ready, close, exit requests, exit).
+
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_context.h"
+#include "bridge/service_plugin.h"
+#include "platform/platform.h"
+
+namespace zora::app {
+
+class Application;
+
+using SetupHook = std::function<std::expected<void, std::string>(Application&)>;
+using RunEventCallback = std::function<void(Application&, RunEvent&)>;
+
+class Application final : public AppHandle {
+ public:
+  Application(platform::Platform& platform, AppContext context, SetupHook setup,
+              RunEventCallback callback);
+  ~Application() override;
+
+  // Runs the event loop until the application ends and returns the loop's exit code. A panic in
+  // any loop job is thrown again from here once the loop has stopped.
+  int run();
+
+  // Registers a service and initialises it at once with its settings.
+  std::expected<void, std::string> registerService(std::unique_ptr<ServicePlugin> service);
+
+  // Creates a window and its web view; refuses a label that is taken.
+  std::expected<void, std::string> createWindow(const platform::WindowSpec& spec);
+
+  platform::Window* window(const std::string& label);
+  std::vector<std::string> windowLabels() const;
+  const std::vector<std::unique_ptr<ServicePlugin>>& services() const { return services_; }
+  const AppContext& context() const { return context_; }
+  bool isSetUp() const { return setUp_; }
+
+  // The reopen request of the system (a click on the Dock icon): tells every service and returns
+  // whether the system should do its standard reopen handling. Never creates a window.
+  bool reopen();
+
+  // AppHandle
+  const AppConfig& config() const override { return context_.config; }
+  const AppIdentity& identity() const override { return context_.identity; }
+  platform::EventLoop& loop() override { return platform_.loop(); }
+  bool requestExit(int code) override;
+  void terminate() override;
+
+ private:
+  void setup();
+  // Passes the event to every service in order, then to the callback; returns it as they left it.
+  RunEvent deliver(RunEvent event);
+  void onCloseRequested(const std::string& label);
+  void onDestroyed(const std::string& label);
+  void exitRequested(std::optional<int> code);
+  void cleanup();
+
+  platform::Platform& platform_;
+  AppContext context_;
+  SetupHook setupHook_;
+  RunEventCallback callback_;
+  std::vector<std::unique_ptr<ServicePlugin>> services_;
+  std::map<std::string, std::unique_ptr<platform::Window>> windows_;
+  bool setUp_ = false;
+};
+
+// The services and the setup callback an application starts with.
+class AppBuilder {
+ public:
+  AppBuilder& service(std::unique_ptr<ServicePlugin> service);
+  AppBuilder& setup(SetupHook hook);
+  AppBuilder& onRunEvent(RunEventCallback callback);
+
+  // Registers the core services, then initialises the queued ones in order. Fails with
+  // "failed to initialize plugin `{name}`: {error}" for the first service that fails.
+  std::expected<std::unique_ptr<Application>, std::string> build(platform::Platform& platform,
+                                                                 AppContext context) &&;
+
+ private:
+  std::vector<std::unique_ptr<ServicePlugin>> queued_;
+  SetupHook setup_;
+  RunEventCallback callback_;
+};
+
+}  // namespace zora::app

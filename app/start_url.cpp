@@ -1,0 +1,37 @@
+#include "app/start_url.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace zora::app {
+namespace {
+
+bool hasScheme(std::string_view url, std::string_view scheme) {
+  return url.size() > scheme.size() && url[scheme.size()] == ':' &&
+         std::ranges::equal(url.substr(0, scheme.size()), scheme, [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == b;
+         });
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> resolveStartUrl(const platform::WindowSpec& spec,
+                                                        const FrontendConfig& frontend) {
+  std::string url;
+  if (spec.url.kind == platform::WindowUrl::Kind::External) {
+    url = spec.url.value;
+  } else if (spec.url.value == "index.html") {
+    url = frontend.frontendUrl;
+  } else {
+    // The front-end URL is a site root ("https://host/"), so a path inside it is appended.
+    std::string_view path = spec.url.value;
+    while (path.starts_with('/')) path.remove_prefix(1);
+    url = frontend.frontendUrl + std::string(path);
+  }
+  if (hasScheme(url, "data")) {
+    return std::unexpected("data URLs are not supported without the `webview-data-url` feature.");
+  }
+  return url;
+}
+
+}  // namespace zora::app

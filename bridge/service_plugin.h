@@ -1,0 +1,65 @@
+#pragma once
+// A named native service: its lifecycle hooks and, optionally, a script it adds to every page.
+// The application registers services in a fixed order and calls their hooks in that order.
+
+#include <expected>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "bridge/app_config.h"
+#include "bridge/run_event.h"
+#include "platform/event_loop.h"
+
+namespace zora {
+
+// What a service may ask of the running application.
+class AppHandle {
+ public:
+  virtual ~AppHandle() = default;
+  virtual const AppConfig& config() const = 0;
+  virtual const AppIdentity& identity() const = 0;
+  virtual platform::EventLoop& loop() = 0;
+  // Asks the loop to exit; callable from any thread. False when the loop takes no more requests.
+  virtual bool requestExit(int code) = 0;
+  // Ends the application through the termination path: no exit request, no way to prevent it.
+  // Main thread only.
+  virtual void terminate() = 0;
+};
+
+enum class PageLoadPhase { Started, Finished };
+
+class ServicePlugin {
+ public:
+  explicit ServicePlugin(std::string name) : name_(std::move(name)) {}
+  virtual ~ServicePlugin() = default;
+  ServicePlugin(const ServicePlugin&) = delete;
+  ServicePlugin& operator=(const ServicePlugin&) = delete;
+
+  const std::string& name() const { return name_; }
+
+  // The script run in every page document, when the service has one.
+  virtual std::optional<std::string> pageScript() const { return std::nullopt; }
+
+  // Called once at registration with the service's own settings; an error stops the start.
+  virtual std::expected<void, std::string> initialize(AppHandle& /*app*/,
+                                                      const nlohmann::json& /*settings*/) {
+    return {};
+  }
+
+  virtual void onRunEvent(AppHandle& /*app*/, RunEvent& /*event*/) {}
+
+  // A main-frame navigation proceeds only when no service refuses it.
+  virtual bool onNavigation(const std::string& /*webviewLabel*/, const std::string& /*url*/) {
+    return true;
+  }
+
+  virtual void onPageLoad(const std::string& /*webviewLabel*/, const std::string& /*url*/,
+                          PageLoadPhase /*phase*/) {}
+
+ private:
+  std::string name_;
+};
+
+}  // namespace zora

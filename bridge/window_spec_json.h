@@ -1,0 +1,23 @@
+#pragma once
+// Reading a window description and colours from a page's JSON. Keys are camelCase, a few also in
+// kebab-case; absent keys keep their defaults; unknown keys are ignored.
+
+#include <expected>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/window_spec.h"
+
+namespace zora {
+
+std::expected<platform::WindowSpec, std::string> windowSpecFromJson(const nlohmann::json& value);
+
+// A colour as "#rgb", "#rrggbb" or "#rrggbbaa", as [r, g, b] or [r, g, b, a], or as
+// {"red", "green", "blue", "alpha"}.
+std::expected<platform::Color, std::string> colorFromJson(const nlohmann::json& value);
+
+// Anything but "transparent" and "overlay" (in any case) is the visible style.
+platform::TitleBarStyle titleBarStyleFromText(std::string_view text);
+
+}  // namespace zora

@@ -1,0 +1,207 @@
+#include "platform/gtk/gtk_window.h"
+
+#include <utility>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+namespace zora::platform::gtk {
+namespace {
+
+// The overlay title bar: the page fills the window from its top edge and the window buttons
+// float over the page's top-left corner. The CSS removes the client-side frame so the content
+// starts at 0,0, and makes the button box see-through.
+constexpr const char* kOverlayCss =
+    "headerbar.overlay-titlebar { background: none; border: none; box-shadow: none;"
+    " min-height: 0; padding: 6px 8px; }\n"
+    "window.csd decoration, window.solid-csd decoration { margin: 0; padding: 0; border: none;"
+    " box-shadow: none; }\n";
+
+void installOverlayCssOnce() {
+  static bool installed = false;
+  if (std::exchange(installed, true)) return;
+  GtkCssProvider* provider = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(provider, kOverlayCss, -1, nullptr);
+  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(),
+                                            GTK_STYLE_PROVIDER(provider),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(provider);
+}
+
+std::string decorationLayout(const WindowSpec& spec) {
+  std::string layout;
+  auto add = [&](bool on, const char* name) {
+    if (!on) return;
+    if (!layout.empty()) layout += ',';
+    layout += name;
+  };
+  add(spec.closable, "close");
+  add(spec.minimizable, "minimize");
+  add(spec.maximizable && spec.resizable, "maximize");
+  return layout + ":";
+}
+
+GtkWidget* windowButtons(const WindowSpec& spec) {
+  GtkWidget* bar = gtk_header_bar_new();
+  gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(bar), TRUE);
+  gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(bar), decorationLayout(spec).c_str());
+  return bar;
+}
+
+void applyGeometry(::GtkWindow* window, const WindowSpec& spec) {
+  gtk_window_set_default_size(window, static_cast<int>(spec.width), static_cast<int>(spec.height));
+  gtk_window_set_resizable(window, spec.resizable);
+  GdkGeometry hints{};
+  int mask = 0;
+  if (spec.minWidth || spec.minHeight) {
+    hints.min_width = static_cast<int>(spec.minWidth.value_or(0));
+    hints.min_height = static_cast<int>(spec.minHeight.value_or(0));
+    mask |= GDK_HINT_MIN_SIZE;
+  }
+  if (spec.maxWidth || spec.maxHeight) {
+    hints.max_width = static_cast<int>(spec.maxWidth.value_or(G_MAXSHORT));
+    hints.max_height = static_cast<int>(spec.maxHeight.value_or(G_MAXSHORT));
+    mask |= GDK_HINT_MAX_SIZE;
+  }
+  if (mask != 0) {
+    gtk_window_set_geometry_hints(window, nullptr, &hints, static_cast<GdkWindowHints>(mask));
+  }
+  if (spec.center) {
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  } else if (spec.x && spec.y) {
+    gtk_window_move(window, static_cast<int>(*spec.x), static_cast<int>(*spec.y));
+  }
+}
+
+void applyState(::GtkWindow* window, const WindowSpec& spec) {
+  gtk_window_set_decorated(window, spec.decorations);
+  gtk_window_set_deletable(window, spec.closable);
+  gtk_window_set_keep_above(window, spec.alwaysOnTop);
+  gtk_window_set_keep_below(window, spec.alwaysOnBottom);
+  gtk_window_set_skip_taskbar_hint(window, spec.skipTaskbar);
+  gtk_window_set_focus_on_map(window, spec.focus);
+  if (spec.maximized) gtk_window_maximize(window);
+  if (spec.fullscreen) gtk_window_fullscreen(window);
+}
+
+}  // namespace
+
+void ShellWebView::loadUrl(const std::string& url) {
+  requestedUrl_ = url;
+  if (view_) webkit_web_view_load_uri(view_, url.c_str());
+}
+
+std::string ShellWebView::url() const {
+  const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
+  return uri ? uri : requestedUrl_;
+}
+
+ShellWindow::ShellWindow(EventLoop& loop, WebKitWebContext* context, const WindowSpec& spec,
+                     const WebViewSetup& setup, WindowCallbacks callbacks)
+    : loop_(loop),
+      label_(spec.label),
+      titleBarStyle_(spec.titleBarStyle),
+      titleHidden_(spec.hiddenTitle),
+      callbacks_(std::move(callbacks)) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                            "user-content-manager", content, nullptr));
+  g_object_unref(content);
+  webView_ = std::make_unique<ShellWebView>(spec.label, view);
+
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  auto* window = GTK_WINDOW(window_);
+  gtk_container_add(GTK_CONTAINER(window_), buildContent(spec, GTK_WIDGET(view)));
+  // After the title bar: a header bar set as title bar would replace the title.
+  gtk_window_set_title(window, spec.title.c_str());
+  applyGeometry(window, spec);
+  applyState(window, spec);
+
+  g_signal_connect(window_, "delete-event", G_CALLBACK(&ShellWindow::onDeleteEvent), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(&ShellWindow::onDestroy), this);
+
+  // Loading before the window is shown starts the web process early.
+  webView_->loadUrl(setup.startUrl);
+  if (spec.visible) {
+    gtk_widget_show_all(window_);
+    if (spec.focus) gtk_window_present(window);
+  } else {
+    gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(window_)));
+  }
+}
+
+GtkWidget* ShellWindow::buildContent(const WindowSpec& spec, GtkWidget* view) {
+  auto* window = GTK_WINDOW(window_);
+  if (!spec.decorations) return view;
+  if (spec.titleBarStyle == TitleBarStyle::Overlay) {
+    installOverlayCssOnce();
+    // A hidden, empty title bar keeps client-side decorations without drawing a bar.
+    GtkWidget* hiddenBar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_widget_set_no_show_all(hiddenBar, TRUE);
+    gtk_window_set_titlebar(window, hiddenBar);
+    GtkWidget* overlay = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(overlay), view);
+    GtkWidget* buttons = windowButtons(spec);
+    gtk_style_context_add_class(gtk_widget_get_style_context(buttons), "overlay-titlebar");
+    gtk_widget_set_halign(buttons, GTK_ALIGN_START);
+    gtk_widget_set_valign(buttons, GTK_ALIGN_START);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), buttons);
+    return overlay;
+  }
+  if (spec.titleBarStyle == TitleBarStyle::Transparent || spec.hiddenTitle) {
+    GtkWidget* bar = windowButtons(spec);
+    if (spec.hiddenTitle) gtk_header_bar_set_custom_title(GTK_HEADER_BAR(bar), gtk_label_new(""));
+    gtk_window_set_titlebar(window, bar);
+  }
+  return view;
+}
+
+ShellWindow::~ShellWindow() {
+  if (!window_) return;
+  g_signal_handlers_disconnect_by_data(window_, this);
+  webView_->forget();
+  gtk_widget_destroy(std::exchange(window_, nullptr));
+}
+
+std::string ShellWindow::title() const {
+  const char* title = window_ ? gtk_window_get_title(GTK_WINDOW(window_)) : nullptr;
+  return title ? title : "";
+}
+
+LogicalSize ShellWindow::innerSize() const {
+  if (!window_) return {};
+  int width = 0, height = 0;
+  gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
+  return {static_cast<double>(width), static_cast<double>(height)};
+}
+
+bool ShellWindow::isVisible() const { return window_ && gtk_widget_get_visible(window_); }
+bool ShellWindow::isFocused() const { return window_ && gtk_window_is_active(GTK_WINDOW(window_)); }
+bool ShellWindow::isResizable() const {
+  return window_ && gtk_window_get_resizable(GTK_WINDOW(window_));
+}
+bool ShellWindow::isDecorated() const {
+  return window_ && gtk_window_get_decorated(GTK_WINDOW(window_));
+}
+
+void ShellWindow::requestClose() {
+  if (window_ && callbacks_.closeRequested) loop_.post(callbacks_.closeRequested);
+}
+
+void ShellWindow::destroy() {
+  if (window_) gtk_widget_destroy(window_);  // onDestroy follows at once
+}
+
+int ShellWindow::onDeleteEvent(GtkWidget*, void*, ShellWindow* self) {
+  self->requestClose();
+  return TRUE;  // the application decides whether the window goes
+}
+
+void ShellWindow::onDestroy(GtkWidget*, ShellWindow* self) {
+  self->window_ = nullptr;
+  self->webView_->forget();
+  if (self->callbacks_.destroyed) self->loop_.post(self->callbacks_.destroyed);
+}
+
+}  // namespace zora::platform::gtk

@@ -1,0 +1,62 @@
+#pragma once
+// A ShellWindow holding one WebKitWebView, built from a WindowSpec.
+
+#include <memory>
+
+#include "platform/event_loop.h"
+#include "platform/window.h"
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitWebContext WebKitWebContext;
+
+namespace zora::platform::gtk {
+
+class ShellWebView final : public WebView {
+ public:
+  ShellWebView(std::string label, WebKitWebView* view) : label_(std::move(label)), view_(view) {}
+  const std::string& label() const override { return label_; }
+  void loadUrl(const std::string& url) override;
+  std::string url() const override;
+  void forget() { view_ = nullptr; }  // the widget went with its window
+
+ private:
+  std::string label_;
+  WebKitWebView* view_;
+  std::string requestedUrl_;
+};
+
+class ShellWindow final : public Window {
+ public:
+  ShellWindow(EventLoop& loop, WebKitWebContext* context, const WindowSpec& spec,
+            const WebViewSetup& setup, WindowCallbacks callbacks);
+  ~ShellWindow() override;
+
+  const std::string& label() const override { return label_; }
+  WebView& webView() override { return *webView_; }
+  std::string title() const override;
+  LogicalSize innerSize() const override;
+  bool isVisible() const override;
+  bool isFocused() const override;
+  bool isResizable() const override;
+  bool isDecorated() const override;
+  TitleBarStyle titleBarStyle() const override { return titleBarStyle_; }
+  bool isTitleHidden() const override { return titleHidden_; }
+  void requestClose() override;
+  void destroy() override;
+
+ private:
+  static int onDeleteEvent(GtkWidget*, void* event, ShellWindow* self);
+  static void onDestroy(GtkWidget*, ShellWindow* self);
+  GtkWidget* buildContent(const WindowSpec& spec, GtkWidget* view);
+
+  EventLoop& loop_;
+  std::string label_;
+  TitleBarStyle titleBarStyle_;
+  bool titleHidden_;
+  WindowCallbacks callbacks_;
+  GtkWidget* window_ = nullptr;
+  std::unique_ptr<ShellWebView> webView_;
+};
+
+}  // namespace zora::platform::gtk

@@ -1,0 +1,78 @@
+#include "platform/headless/headless_platform.h"
+
+#include <utility>
+
+namespace zora::platform::headless {
+
+int HeadlessEventLoop::run(Job onReady) {
+  enterRun();
+  {
+    std::lock_guard lock(mutex_);
+    jobs_.push_front(std::move(onReady));
+  }
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [&] { return exiting_ || !jobs_.empty(); });
+      if (exiting_) break;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    guarded(job);
+  }
+  std::deque<Job> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+    dropped.swap(jobs_);
+  }
+  dropped.clear();  // outside the lock: a dropped job's destructor may post
+  rethrowFailure();
+  return exitCode_;
+}
+
+bool HeadlessEventLoop::post(Job job) {
+  {
+    std::lock_guard lock(mutex_);
+    if (ended_) return false;
+    jobs_.push_back(std::move(job));
+  }
+  wake_.notify_one();
+  return true;
+}
+
+void HeadlessEventLoop::exit(int code) {
+  std::lock_guard lock(mutex_);
+  if (exiting_) return;
+  exiting_ = true;
+  exitCode_ = code;
+  wake_.notify_one();
+}
+
+HeadlessWindow::HeadlessWindow(EventLoop& loop, const WindowSpec& spec, const WebViewSetup& setup,
+                               WindowCallbacks callbacks)
+    : loop_(loop),
+      spec_(spec),
+      webView_(spec.label, setup.startUrl),
+      callbacks_(std::move(callbacks)) {}
+
+HeadlessWindow::~HeadlessWindow() = default;
+
+void HeadlessWindow::requestClose() {
+  if (destroyed_ || !callbacks_.closeRequested) return;
+  loop_.post(callbacks_.closeRequested);
+}
+
+void HeadlessWindow::destroy() {
+  if (std::exchange(destroyed_, true)) return;
+  if (callbacks_.destroyed) loop_.post(callbacks_.destroyed);
+}
+
+std::expected<std::unique_ptr<Window>, std::string> HeadlessPlatform::createWindow(
+    const WindowSpec& spec, const WebViewSetup& setup, WindowCallbacks callbacks) {
+  ++windowsCreated_;
+  return std::make_unique<HeadlessWindow>(loop_, spec, setup, std::move(callbacks));
+}
+
+}  // namespace zora::platform::headless

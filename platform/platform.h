@@ -1,0 +1,24 @@
+#pragma once
+// The operating system as the application sees it: an event loop and windows. One backend runs
+// the real program (GTK + WebKitGTK), another runs everything in memory for tests.
+
+#include <expected>
+#include <memory>
+#include <string>
+
+#include "platform/event_loop.h"
+#include "platform/window.h"
+#include "platform/window_spec.h"
+
+namespace zora::platform {
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  virtual EventLoop& loop() = 0;
+  // Main thread only.
+  virtual std::expected<std::unique_ptr<Window>, std::string> createWindow(
+      const WindowSpec& spec, const WebViewSetup& setup, WindowCallbacks callbacks) = 0;
+};
+
+}  // namespace zora::platform
