@@ -105,7 +105,9 @@ bool Application::requestExit(int code) {
   return platform_.loop().post([this, code] { exitRequested(code); });
 }
 
-void Application::terminate() { platform_.loop().exit(0); }
+void Application::terminate() {
+  platform_.loop().exit(0);
+}
 
 bool Application::reopen() {
   bool anyVisible = false;
@@ -114,7 +116,9 @@ bool Application::reopen() {
   return anyVisible;
 }
 
-void Application::cleanup() { windows_.clear(); }
+void Application::cleanup() {
+  windows_.clear();
+}
 
 AppBuilder& AppBuilder::service(std::unique_ptr<ServicePlugin> service) {
   queued_.push_back(std::move(service));

@@ -17,14 +17,17 @@ AppBuilder productBuilder() {
   builder.service(services::process::makeProcessService())
       .service(services::log::makeLogService())
       .service(services::shell::makeShellService())
-      .setup([](Application& app) { return app.registerService(services::updater::makeUpdaterService()); });
+      .setup([](Application& app) {
+        return app.registerService(services::updater::makeUpdaterService());
+      });
   return builder;
 }
 
-int run(const PlatformFactory& makePlatform, AppBuilder builder, const ContextFactory& makeContext) {
+int run(const PlatformFactory& makePlatform, AppBuilder builder,
+        const ContextFactory& makeContext) {
   std::optional<AppContext> context;
-  auto thread = runOnThreadAndJoin("context-creation", kContextThreadStack,
-                                   [&] { context = makeContext(); });
+  auto thread =
+      runOnThreadAndJoin("context-creation", kContextThreadStack, [&] { context = makeContext(); });
   if (!thread) panic("unable to create thread with 8MiB stack: " + thread.error());
   if (thread->failure) {
     std::fputs("creating the generated application context panicked\n", stderr);

@@ -4,12 +4,11 @@
 // application at start and never change afterwards.
 
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/window_spec.h"
 

@@ -3,10 +3,9 @@
 // The application registers services in a fixed order and calls their hooks in that order.
 
 #include <expected>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "bridge/app_config.h"
 #include "bridge/run_event.h"

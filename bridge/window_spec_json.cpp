@@ -1,12 +1,12 @@
 #include "bridge/window_spec_json.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <functional>
 #include <optional>
-
-#include <fmt/format.h>
 
 namespace zora {
 namespace {
@@ -60,10 +60,12 @@ Result readUrl(std::string_view key, const json& v, platform::WindowUrl& out) {
   // An absolute URL starts with a scheme: a letter, then letters, digits, "+", "-" or ".", then
   // ":". Everything else is a path inside the application.
   auto colon = text.find(':');
-  bool absolute = colon != std::string::npos && colon > 0 && std::isalpha(static_cast<unsigned char>(text[0])) &&
-                  std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(colon), [](unsigned char c) {
-                    return std::isalnum(c) || c == '+' || c == '-' || c == '.';
-                  });
+  bool absolute = colon != std::string::npos && colon > 0 &&
+                  std::isalpha(static_cast<unsigned char>(text[0])) &&
+                  std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(colon),
+                              [](unsigned char c) {
+                                return std::isalnum(c) || c == '+' || c == '-' || c == '.';
+                              });
   out = {absolute ? platform::WindowUrl::Kind::External : platform::WindowUrl::Kind::AppPath,
          std::move(text)};
   return {};
@@ -170,8 +172,7 @@ const std::vector<Field>& fields() {
       field<&WindowSpec::hiddenTitle>("hiddenTitle", "hidden-title"),
       field<&WindowSpec::acceptFirstMouse>("acceptFirstMouse", "accept-first-mouse"),
       field<&WindowSpec::tabbingIdentifier>("tabbingIdentifier", "tabbing-identifier"),
-      field<&WindowSpec::additionalBrowserArgs>("additionalBrowserArgs",
-                                                "additional-browser-args"),
+      field<&WindowSpec::additionalBrowserArgs>("additionalBrowserArgs", "additional-browser-args"),
       field<&WindowSpec::shadow>("shadow"),
       custom<&WindowSpec::windowEffects, readRaw>("windowEffects", "window-effects"),
       field<&WindowSpec::incognito>("incognito"),
@@ -203,8 +204,10 @@ std::expected<std::uint8_t, std::string> hexPair(std::string_view pair) {
 }
 
 std::expected<Color, std::string> colorFromHex(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+    text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+    text.remove_suffix(1);
   if (text.starts_with('#')) text.remove_prefix(1);
   std::string digits;
   switch (text.size()) {
@@ -287,7 +290,8 @@ std::expected<Color, std::string> colorFromJson(const json& value) {
 }
 
 std::expected<WindowSpec, std::string> windowSpecFromJson(const json& value) {
-  if (!value.is_object()) return std::unexpected("invalid type: expected a window description object");
+  if (!value.is_object())
+    return std::unexpected("invalid type: expected a window description object");
   WindowSpec spec;
   for (const Field& f : fields()) {
     auto found = value.find(f.key);

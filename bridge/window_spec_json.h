@@ -3,9 +3,8 @@
 // kebab-case; absent keys keep their defaults; unknown keys are ignored.
 
 #include <expected>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "platform/window_spec.h"
 

@@ -48,7 +48,8 @@ class EventLoop {
 template <class Fn>
 auto runOnMainAndWait(EventLoop& loop, Fn&& fn) {
   using R = std::invoke_result_t<Fn>;
-  using Result = std::conditional_t<std::is_void_v<R>, std::optional<std::monostate>, std::optional<R>>;
+  using Result =
+      std::conditional_t<std::is_void_v<R>, std::optional<std::monostate>, std::optional<R>>;
   auto call = [&]() -> Result {
     if constexpr (std::is_void_v<R>) {
       fn();

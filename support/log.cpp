@@ -18,8 +18,9 @@ std::shared_ptr<Sink>& sinkOwner() {
 std::expected<void, std::string> installSink(std::shared_ptr<Sink> sink) {
   Sink* expected = nullptr;
   if (!gSink.compare_exchange_strong(expected, sink.get())) {
-    return std::unexpected("attempted to set a logger after the logging system was already "
-                           "initialized");
+    return std::unexpected(
+        "attempted to set a logger after the logging system was already "
+        "initialized");
   }
   sinkOwner() = std::move(sink);
   return {};

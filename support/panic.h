@@ -13,7 +13,9 @@ class Panic : public std::runtime_error {
   explicit Panic(const std::string& message) : std::runtime_error(message) {}
 };
 
-[[noreturn]] inline void panic(const std::string& message) { throw Panic(message); }
+[[noreturn]] inline void panic(const std::string& message) {
+  throw Panic(message);
+}
 
 // The process status of every startup and setup failure.
 inline constexpr int kPanicExitStatus = 101;

@@ -1,7 +1,8 @@
 #include "platform/gtk/gtk_event_loop.h"
 
-#include <utility>
 #include <gtk/gtk.h>
+
+#include <utility>
 
 namespace zora::platform::gtk {
 

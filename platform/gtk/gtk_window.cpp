@@ -1,10 +1,10 @@
 #include "platform/gtk/gtk_window.h"
 
-#include <utility>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <string>
+#include <utility>
 
 namespace zora::platform::gtk {
 namespace {
@@ -23,8 +23,7 @@ void installOverlayCssOnce() {
   if (std::exchange(installed, true)) return;
   GtkCssProvider* provider = gtk_css_provider_new();
   gtk_css_provider_load_from_data(provider, kOverlayCss, -1, nullptr);
-  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(),
-                                            GTK_STYLE_PROVIDER(provider),
+  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(provider),
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(provider);
 }
@@ -98,7 +97,7 @@ std::string ShellWebView::url() const {
 }
 
 ShellWindow::ShellWindow(EventLoop& loop, WebKitWebContext* context, const WindowSpec& spec,
-                     const WebViewSetup& setup, WindowCallbacks callbacks)
+                         const WebViewSetup& setup, WindowCallbacks callbacks)
     : loop_(loop),
       label_(spec.label),
       titleBarStyle_(spec.titleBarStyle),
@@ -176,8 +175,12 @@ LogicalSize ShellWindow::innerSize() const {
   return {static_cast<double>(width), static_cast<double>(height)};
 }
 
-bool ShellWindow::isVisible() const { return window_ && gtk_widget_get_visible(window_); }
-bool ShellWindow::isFocused() const { return window_ && gtk_window_is_active(GTK_WINDOW(window_)); }
+bool ShellWindow::isVisible() const {
+  return window_ && gtk_widget_get_visible(window_);
+}
+bool ShellWindow::isFocused() const {
+  return window_ && gtk_window_is_active(GTK_WINDOW(window_));
+}
 bool ShellWindow::isResizable() const {
   return window_ && gtk_window_get_resizable(GTK_WINDOW(window_));
 }

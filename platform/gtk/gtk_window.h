@@ -29,7 +29,7 @@ class ShellWebView final : public WebView {
 class ShellWindow final : public Window {
  public:
   ShellWindow(EventLoop& loop, WebKitWebContext* context, const WindowSpec& spec,
-            const WebViewSetup& setup, WindowCallbacks callbacks);
+              const WebViewSetup& setup, WindowCallbacks callbacks);
   ~ShellWindow() override;
 
   const std::string& label() const override { return label_; }

@@ -2,6 +2,8 @@
 
 namespace zora::services::log {
 
-std::unique_ptr<ServicePlugin> makeLogService() { return std::make_unique<ServicePlugin>("log"); }
+std::unique_ptr<ServicePlugin> makeLogService() {
+  return std::make_unique<ServicePlugin>("log");
+}
 
 }  // namespace zora::services::log

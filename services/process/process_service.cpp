@@ -2,6 +2,8 @@
 
 namespace zora::services::process {
 
-std::unique_ptr<ServicePlugin> makeProcessService() { return std::make_unique<ServicePlugin>("process"); }
+std::unique_ptr<ServicePlugin> makeProcessService() {
+  return std::make_unique<ServicePlugin>("process");
+}
 
 }  // namespace zora::services::process

@@ -2,6 +2,8 @@
 
 namespace zora::services::shell {
 
-std::unique_ptr<ServicePlugin> makeShellService() { return std::make_unique<ServicePlugin>("shell"); }
+std::unique_ptr<ServicePlugin> makeShellService() {
+  return std::make_unique<ServicePlugin>("shell");
+}
 
 }  // namespace zora::services::shell

@@ -2,6 +2,8 @@
 
 namespace zora::services::updater {
 
-std::unique_ptr<ServicePlugin> makeUpdaterService() { return std::make_unique<ServicePlugin>("updater"); }
+std::unique_ptr<ServicePlugin> makeUpdaterService() {
+  return std::make_unique<ServicePlugin>("updater");
+}
 
 }  // namespace zora::services::updater

@@ -1,0 +1,396 @@
+// The application's lifecycle on the headless backend: startup order, the setup step, the exit
+// paths and their statuses, and every startup and setup failure.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/startup.h"
+#include "platform/headless/headless_platform.h"
+#include "support/panic.h"
+
+namespace zora::app {
+namespace {
+
+using platform::headless::HeadlessPlatform;
+
+std::string describe(const RunEvent& event) {
+  struct {
+    std::string operator()(const run_event::Ready&) { return "ready"; }
+    std::string operator()(const run_event::ExitRequested& e) {
+      return e.code ? "exit-requested " + std::to_string(*e.code) : "exit-requested";
+    }
+    std::string operator()(const run_event::Exit&) { return "exit"; }
+    std::string operator()(const run_event::WindowEvent& e) {
+      return (e.kind == run_event::WindowEvent::Kind::CloseRequested ? "close-requested "
+                                                                     : "destroyed ") +
+             e.label;
+    }
+    std::string operator()(const run_event::Reopen& e) {
+      return e.hasVisibleWindows ? "reopen visible" : "reopen hidden";
+    }
+    std::string operator()(const run_event::Opened&) { return "opened"; }
+  } visitor;
+  return std::visit(visitor, event);
+}
+
+// A service that records what it hears and lets a test act on each event.
+class ProbeService final : public ServicePlugin {
+ public:
+  using Reaction = std::function<void(AppHandle&, RunEvent&)>;
+  ProbeService(std::string name, std::vector<std::string>* journal, Reaction react = {},
+               std::optional<std::string> initError = {})
+      : ServicePlugin(std::move(name)),
+        journal_(journal),
+        react_(std::move(react)),
+        initError_(std::move(initError)) {}
+
+  std::expected<void, std::string> initialize(AppHandle&, const nlohmann::json&) override {
+    record("init " + name());
+    if (initError_) return std::unexpected(*initError_);
+    return {};
+  }
+  void onRunEvent(AppHandle& app, RunEvent& event) override {
+    record(describe(event));
+    if (react_) react_(app, event);
+  }
+
+ private:
+  void record(std::string entry) {
+    if (journal_) journal_->push_back(std::move(entry));
+  }
+  std::vector<std::string>* journal_;
+  Reaction react_;
+  std::optional<std::string> initError_;
+};
+
+bool isReady(const RunEvent& e) {
+  return std::holds_alternative<run_event::Ready>(e);
+}
+
+struct Harness {
+  HeadlessPlatform* platform = nullptr;
+  std::vector<std::string> journal;
+
+  PlatformFactory factory() {
+    return [this]() -> std::expected<std::unique_ptr<platform::Platform>, std::string> {
+      auto made = std::make_unique<HeadlessPlatform>();
+      platform = made.get();
+      return made;
+    };
+  }
+  // Runs the product's startup with one probe service queued after the product's own.
+  int run(ProbeService::Reaction react, AppBuilder builder = productBuilder()) {
+    builder.service(std::make_unique<ProbeService>("probe", &journal, std::move(react)));
+    return app::run(factory(), std::move(builder));
+  }
+};
+
+std::vector<std::string> serviceNames(const Application& app) {
+  std::vector<std::string> names;
+  for (const auto& service : app.services()) names.push_back(service->name());
+  return names;
+}
+
+TEST(Startup, RegistersCoreServicesThenTheQueuedOnesAndTheUpdaterAtSetup) {
+  Harness h;
+  std::vector<std::string> atBuild, atReady;
+  bool windowExistedAtSetupHook = false;
+  AppBuilder builder = productBuilder();
+  // Wrap the product's setup callback to look at the application around it.
+  builder.setup([&](Application& app) {
+    atBuild = serviceNames(app);
+    windowExistedAtSetupHook = app.window("main") != nullptr;
+    return app.registerService(std::make_unique<ServicePlugin>("updater"));
+  });
+  int status = h.run(
+      [&](AppHandle& handle, RunEvent& e) {
+        if (!isReady(e)) return;
+        atReady = serviceNames(static_cast<Application&>(handle));
+        handle.terminate();
+      },
+      std::move(builder));
+  EXPECT_EQ(status, 0);
+  const std::vector<std::string> expected = {"path",      "event", "window", "webview", "app",
+                                             "resources", "image", "menu",   "tray",    "process",
+                                             "log",       "shell", "probe"};
+  EXPECT_EQ(atBuild, expected);
+  EXPECT_TRUE(windowExistedAtSetupHook);
+  auto withUpdater = expected;
+  withUpdater.push_back("updater");
+  EXPECT_EQ(atReady, withUpdater);
+}
+
+TEST(Startup, ProductSetupRegistersTheUpdaterAfterTheMainWindow) {
+  Harness h;
+  std::vector<std::string> services;
+  std::string title, url;
+  platform::LogicalSize size;
+  int status = h.run([&](AppHandle& handle, RunEvent& e) {
+    if (!isReady(e)) return;
+    auto& app = static_cast<Application&>(handle);
+    services = serviceNames(app);
+    platform::Window* main = app.window("main");
+    ASSERT_NE(main, nullptr);
+    title = main->title();
+    size = main->innerSize();
+    url = main->webView().url();
+    handle.terminate();
+  });
+  EXPECT_EQ(status, 0);
+  ASSERT_FALSE(services.empty());
+  EXPECT_EQ(services.back(), "updater");
+  EXPECT_EQ(title, "Zoraradod");
+  EXPECT_EQ(size, (platform::LogicalSize{1440, 900}));
+  EXPECT_EQ(url, productConfig().frontend.frontendUrl);
+}
+
+TEST(Lifecycle, ClosingTheLastWindowEndsWithStatusZero) {
+  Harness h;
+  int status = h.run([](AppHandle& handle, RunEvent& e) {
+    if (isReady(e)) static_cast<Application&>(handle).window("main")->requestClose();
+  });
+  EXPECT_EQ(status, 0);
+  const std::vector<std::string> tail = {"ready", "close-requested main", "destroyed main",
+                                         "exit-requested", "exit"};
+  ASSERT_GE(h.journal.size(), tail.size());
+  EXPECT_EQ(std::vector(h.journal.end() - tail.size(), h.journal.end()), tail);
+}
+
+TEST(Lifecycle, AHeldCloseRequestKeepsTheWindow) {
+  Harness h;
+  bool stillOpen = false;
+  int status = h.run([&](AppHandle& handle, RunEvent& e) {
+    auto& app = static_cast<Application&>(handle);
+    if (isReady(e)) app.window("main")->requestClose();
+    if (auto* w = std::get_if<run_event::WindowEvent>(&e)) {
+      w->prevented = true;
+      // Look once the close request has been handled, then end the run.
+      app.loop().post([&] {
+        stillOpen = app.window("main") != nullptr;
+        app.terminate();
+      });
+    }
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(stillOpen);
+}
+
+TEST(Lifecycle, ExitRequestWithACodeEndsWithStatusZeroAndReportsTheCode) {
+  Harness h;
+  int status = h.run([](AppHandle& handle, RunEvent& e) {
+    if (isReady(e)) {
+      EXPECT_TRUE(handle.requestExit(3));
+    }
+  });
+  EXPECT_EQ(status, 0);
+  const std::vector<std::string> tail = {"ready", "exit-requested 3", "exit"};
+  EXPECT_EQ(std::vector(h.journal.end() - tail.size(), h.journal.end()), tail);
+}
+
+TEST(Lifecycle, ExitRequestFromAnotherThread) {
+  Harness h;
+  std::thread requester;
+  int status = h.run([&](AppHandle& handle, RunEvent& e) {
+    if (isReady(e)) requester = std::thread([&handle] { handle.requestExit(7); });
+  });
+  requester.join();
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(std::ranges::find(h.journal, "exit-requested 7"), h.journal.end());
+}
+
+TEST(Lifecycle, APreventedExitRequestKeepsRunning) {
+  Harness h;
+  int requests = 0;
+  int status = h.run([&](AppHandle& handle, RunEvent& e) {
+    if (isReady(e)) handle.requestExit(1);
+    if (auto* request = std::get_if<run_event::ExitRequested>(&e)) {
+      if (++requests == 1) {
+        request->prevented = true;
+        handle.requestExit(2);  // the loop is still there to take it
+      }
+    }
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(requests, 2);
+}
+
+TEST(Lifecycle, TerminateSkipsTheExitRequestButDeliversExit) {
+  Harness h;
+  int status = h.run([](AppHandle& handle, RunEvent& e) {
+    if (isReady(e)) handle.terminate();
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(std::ranges::count_if(h.journal, [](auto& s) { return s.starts_with("exit-req"); }), 0);
+  EXPECT_EQ(h.journal.back(), "exit");
+}
+
+TEST(Lifecycle, ExitRequestAfterTheLoopEndedIsRefused) {
+  Harness h;
+  AppHandle* handle = nullptr;
+  h.run([&](AppHandle& app, RunEvent& e) {
+    handle = &app;
+    if (isReady(e)) app.terminate();
+    if (std::holds_alternative<run_event::Exit>(e)) {
+      EXPECT_FALSE(app.requestExit(4));
+    }
+  });
+  EXPECT_NE(handle, nullptr);
+}
+
+TEST(Lifecycle, ReopenReportsVisibilityAndCreatesNoWindow) {
+  Harness h;
+  bool answer = false;
+  std::vector<std::string> labels;
+  h.run([&](AppHandle& handle, RunEvent& e) {
+    if (!isReady(e)) return;
+    auto& app = static_cast<Application&>(handle);
+    answer = app.reopen();
+    labels = app.windowLabels();
+    app.terminate();
+  });
+  EXPECT_TRUE(answer);
+  EXPECT_EQ(labels, std::vector<std::string>{"main"});
+  EXPECT_NE(std::ranges::find(h.journal, "reopen visible"), h.journal.end());
+}
+
+TEST(Lifecycle, DuplicateWindowLabelIsRefused) {
+  Harness h;
+  std::string error;
+  h.run([&](AppHandle& handle, RunEvent& e) {
+    if (!isReady(e)) return;
+    auto& app = static_cast<Application&>(handle);
+    error = app.createWindow(app.config().windows.front()).error();
+    app.terminate();
+  });
+  EXPECT_EQ(error, "a webview with label `main` already exists");
+}
+
+// Failures: each is checked once in-process (what happened before the end) and once as the
+// process status and message the user sees.
+
+AppBuilder builderWithBrokenService() {
+  AppBuilder builder = productBuilder();
+  builder.service(
+      std::make_unique<ProbeService>("broken", nullptr, ProbeService::Reaction{}, "cannot start"));
+  return builder;
+}
+
+TEST(StartupFailure, AServiceThatFailsToInitialiseStopsTheBuildBeforeAnyWindow) {
+  HeadlessPlatform platform;
+  auto app = builderWithBrokenService().build(platform, productContext());
+  ASSERT_FALSE(app);
+  EXPECT_EQ(app.error(), "failed to initialize plugin `broken`: cannot start");
+  EXPECT_EQ(platform.windowsCreated(), 0);
+}
+
+AppBuilder failingSetup() {
+  AppBuilder builder;
+  builder.setup([](Application&) -> std::expected<void, std::string> {
+    return std::unexpected("menu bar refused");
+  });
+  return builder;
+}
+
+TEST(StartupFailure, ASetupFailurePanicsAfterTheMainWindowWasCreated) {
+  HeadlessPlatform platform;
+  auto app = failingSetup().build(platform, productContext());
+  ASSERT_TRUE(app);
+  EXPECT_THROW((*app)->run(), Panic);
+  EXPECT_EQ(platform.windowsCreated(), 1);
+}
+
+int runProduct(AppBuilder builder, ContextFactory context = productContext) {
+  return exitStatusOf([&] {
+    return run(
+        [] {
+          return std::expected<std::unique_ptr<platform::Platform>, std::string>(
+              std::make_unique<HeadlessPlatform>());
+        },
+        std::move(builder), context);
+  });
+}
+
+class StartupDeathTest : public ::testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(StartupDeathTest, ServiceInitialisationFailureEndsWith101) {
+  EXPECT_EXIT(std::exit(runProduct(builderWithBrokenService())), ::testing::ExitedWithCode(101),
+              "error while running the application: failed to initialize plugin `broken`: "
+              "cannot start");
+}
+
+TEST_F(StartupDeathTest, SetupHookFailureEndsWith101AfterTheWindowExists) {
+  EXPECT_EXIT(std::exit(runProduct(failingSetup())), ::testing::ExitedWithCode(101),
+              "Failed to setup app: error encountered during setup hook: menu bar refused");
+}
+
+TEST_F(StartupDeathTest, WindowCreationFailureEndsWith101) {
+  auto context = [] {
+    AppContext c = productContext();
+    c.config.windows.front().url = {platform::WindowUrl::Kind::External, "data:text/html,x"};
+    return c;
+  };
+  EXPECT_EXIT(std::exit(runProduct(AppBuilder{}, context)), ::testing::ExitedWithCode(101),
+              "Failed to setup app: data URLs are not supported without the `webview-data-url` "
+              "feature.");
+}
+
+TEST_F(StartupDeathTest, APanicInALoopCallbackEndsWith101) {
+  auto panicking = [] {
+    AppBuilder builder;
+    builder.service(std::make_unique<ProbeService>("panicky", nullptr, [](AppHandle&, RunEvent& e) {
+      if (isReady(e)) panic("callback gave up");
+    }));
+    return builder;
+  };
+  EXPECT_EXIT(std::exit(runProduct(panicking())), ::testing::ExitedWithCode(101),
+              "callback gave up");
+}
+
+TEST_F(StartupDeathTest, AContextThatPanicsEndsWith101) {
+  auto context = []() -> AppContext { panic("no configuration"); };
+  EXPECT_EXIT(std::exit(runProduct(productBuilder(), context)), ::testing::ExitedWithCode(101),
+              "creating the generated application context panicked");
+}
+
+TEST_F(StartupDeathTest, NoEventLoopEndsWith101) {
+  auto noLoop = [] {
+    return exitStatusOf([] {
+      return run(
+          [] {
+            return std::expected<std::unique_ptr<platform::Platform>, std::string>(
+                std::unexpected("cannot open a display"));
+          },
+          productBuilder());
+    });
+  };
+  EXPECT_EXIT(std::exit(noLoop()), ::testing::ExitedWithCode(101),
+              "error while running the application: cannot open a display");
+}
+
+TEST(Startup, ContextIsBuiltOnItsOwnThread) {
+  std::thread::id builtOn;
+  auto context = [&] {
+    builtOn = std::this_thread::get_id();
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    EXPECT_STREQ(name, "context-creatio");  // the system keeps 15 characters
+    return productContext();
+  };
+  AppBuilder builder;
+  builder.setup([](Application& app) -> std::expected<void, std::string> {
+    app.terminate();
+    return {};
+  });
+  EXPECT_EQ(runProduct(std::move(builder), context), 0);
+  EXPECT_NE(builtOn, std::this_thread::get_id());
+}
+
+}  // namespace
+}  // namespace zora::app
