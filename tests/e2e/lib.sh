@@ -1,0 +1,65 @@
+# Shared steps of the end-to-end scripts: a virtual display with a window manager, the page
+# server, the program, and bounded waits for what they report.
+
+# Runs the calling script again inside its own virtual display and session bus.
+e2e_enter_display() {
+  if [ "${ZORA_E2E_INSIDE:-}" != 1 ]; then
+    ZORA_E2E_INSIDE=1 exec xvfb-run -a -s "-screen 0 1920x1080x24" \
+      dbus-run-session -- bash "$0" "$@"
+  fi
+}
+
+e2e_setup() {
+  work=$(mktemp -d)
+  pids=()
+  trap e2e_cleanup EXIT
+  # Window-state requests (close through the window manager) need one.
+  openbox --sm-disable >/dev/null 2>&1 &
+  pids+=($!)
+}
+
+e2e_cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+
+e2e_fail() {
+  echo "FAIL: $*" >&2
+  for log in "$work"/*.log; do
+    [ -f "$log" ] && { echo "--- $log" >&2; tail -n 40 "$log" >&2; }
+  done
+  exit 1
+}
+
+# e2e_wait_for <seconds> <description> <command...>: polls the command every 0.1 s.
+e2e_wait_for() {
+  local seconds=$1 what=$2
+  shift 2
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || e2e_fail "timed out after ${seconds}s waiting for $what"
+    sleep 0.1
+  done
+}
+
+# e2e_start_server <server> <pages> <port>
+e2e_start_server() {
+  "$1" --root "$2" --port "$3" --report-file "$work/reports" --stop-after 200 \
+    >"$work/server.log" 2>&1 &
+  pids+=($!)
+  e2e_wait_for 10 "the page server" grep -q '^listening' "$work/server.log"
+  touch "$work/reports"
+}
+
+# e2e_start_app <program>: starts it in the background; its pid is $app_pid.
+e2e_start_app() {
+  timeout 120 "$1" >"$work/app.log" 2>&1 &
+  app_pid=$!
+  pids+=($app_pid)
+}
+
+# e2e_wait_app: waits for the program to end (its timeout bounds the wait); sets $app_status.
+e2e_wait_app() {
+  app_status=0
+  wait "$app_pid" || app_status=$?
+}
