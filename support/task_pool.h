@@ -1,0 +1,40 @@
+#pragma once
+// The asynchronous runtime: a fixed set of worker threads that run detached jobs in the order
+// they were spawned. Jobs never block the thread that spawns them.
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace zora {
+
+class TaskPool {
+ public:
+  using Job = std::function<void()>;
+
+  explicit TaskPool(unsigned threads);
+  // Runs the jobs already spawned, then joins the workers.
+  ~TaskPool();
+  TaskPool(const TaskPool&) = delete;
+  TaskPool& operator=(const TaskPool&) = delete;
+
+  // A job that throws is reported on standard error; the worker goes on.
+  void spawn(Job job);
+
+  // The process-wide pool, created on first use with at least two workers.
+  static TaskPool& shared();
+
+ private:
+  void work();
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> jobs_;
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace zora
