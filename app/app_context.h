@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bridge/app_config.h"
+#include "platform/base_directories.h"
 
 namespace zora::app {
 
@@ -21,6 +22,7 @@ struct AppContext {
   AppIdentity identity;
   std::vector<std::uint8_t> defaultWindowIcon;  // 32 x 32 RGBA, rows top to bottom
   std::map<std::string, EmbeddedAsset> assets;  // path to asset; empty in this product
+  platform::DirectoryEnvironment directories;
 };
 
 }  // namespace zora::app

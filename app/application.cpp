@@ -105,6 +105,11 @@ bool Application::requestExit(int code) {
   return platform_.loop().post([this, code] { exitRequested(code); });
 }
 
+void Application::emitToAll(std::string_view, const nlohmann::ordered_json&) {
+  // Listeners are registered through the event service; this build has none yet, so an event
+  // reaches nobody.
+}
+
 void Application::terminate() {
   platform_.loop().exit(0);
 }

@@ -50,6 +50,10 @@ class Application final : public AppHandle {
   const AppConfig& config() const override { return context_.config; }
   const AppIdentity& identity() const override { return context_.identity; }
   platform::EventLoop& loop() override { return platform_.loop(); }
+  const platform::DirectoryEnvironment& directories() const override {
+    return context_.directories;
+  }
+  void emitToAll(std::string_view event, const nlohmann::ordered_json& payload) override;
   bool requestExit(int code) override;
   void terminate() override;
 

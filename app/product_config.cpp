@@ -92,6 +92,7 @@ AppContext productContext() {
   context.config = productConfig();
   context.identity = productIdentity(context.config);
   context.defaultWindowIcon = defaultWindowIcon();
+  context.directories = platform::currentDirectoryEnvironment(context.config.identity.identifier);
   return context;
 }
 

@@ -9,6 +9,7 @@
 
 #include "bridge/app_config.h"
 #include "bridge/run_event.h"
+#include "platform/base_directories.h"
 #include "platform/event_loop.h"
 
 namespace zora {
@@ -20,6 +21,11 @@ class AppHandle {
   virtual const AppConfig& config() const = 0;
   virtual const AppIdentity& identity() const = 0;
   virtual platform::EventLoop& loop() = 0;
+  // Where the user's folders lie for this run.
+  virtual const platform::DirectoryEnvironment& directories() const = 0;
+  // Emits an event to every listener of the application, whatever window or web view it
+  // belongs to. Callable from any thread.
+  virtual void emitToAll(std::string_view event, const nlohmann::ordered_json& payload) = 0;
   // Asks the loop to exit; callable from any thread. False when the loop takes no more requests.
   virtual bool requestExit(int code) = 0;
   // Ends the application through the termination path: no exit request, no way to prevent it.

@@ -1,6 +1,7 @@
 #include "support/log.h"
 
 #include <atomic>
+#include <vector>
 
 namespace zora::log {
 namespace {
@@ -8,9 +9,9 @@ namespace {
 // Set once and never replaced, so readers need no lock; the shared_ptr keeps it alive for the
 // whole run.
 std::atomic<Sink*> gSink{nullptr};
-std::shared_ptr<Sink>& sinkOwner() {
-  static std::shared_ptr<Sink> owner;
-  return owner;
+std::vector<std::shared_ptr<Sink>>& sinkOwners() {
+  static std::vector<std::shared_ptr<Sink>> owners;
+  return owners;
 }
 
 }  // namespace
@@ -22,8 +23,12 @@ std::expected<void, std::string> installSink(std::shared_ptr<Sink> sink) {
         "attempted to set a logger after the logging system was already "
         "initialized");
   }
-  sinkOwner() = std::move(sink);
+  sinkOwners().push_back(std::move(sink));
   return {};
+}
+
+void uninstallSinkForTests() {
+  gSink.store(nullptr);
 }
 
 void write(Level level, std::string_view target, std::string_view message) {

@@ -27,6 +27,10 @@ std::expected<void, std::string> installSink(std::shared_ptr<Sink> sink);
 
 void write(Level level, std::string_view target, std::string_view message);
 
+// Tests only: forgets the installed sink so that another application in the same process can
+// install its own. The old sink is kept alive for writers still using it.
+void uninstallSinkForTests();
+
 inline void error(std::string_view target, std::string_view message) {
   write(Level::Error, target, message);
 }
