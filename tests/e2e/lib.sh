@@ -53,7 +53,9 @@ e2e_start_server() {
 
 # e2e_start_app <program>: starts it in the background; its pid is $app_pid.
 e2e_start_app() {
-  timeout 120 "$1" >"$work/app.log" 2>&1 &
+  # A home of its own keeps the program's log file out of the real one.
+  mkdir -p "$work/home"
+  HOME="$work/home" timeout 120 "$1" >"$work/app.log" 2>&1 &
   app_pid=$!
   pids+=($app_pid)
 }

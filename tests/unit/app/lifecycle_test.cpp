@@ -10,6 +10,7 @@
 
 #include "app/startup.h"
 #include "platform/headless/headless_platform.h"
+#include "support/log.h"
 #include "support/panic.h"
 
 namespace zora::app {
@@ -67,6 +68,28 @@ class ProbeService final : public ServicePlugin {
   std::optional<std::string> initError_;
 };
 
+// The product's context with a home of its own, so the log file lands in a temporary folder.
+AppContext testContext() {
+  static const std::filesystem::path home = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zora-home-XXXXXX").string();
+    return std::filesystem::path(mkdtemp(pattern.data()));
+  }();
+  AppContext context = productContext();
+  context.directories.home = home;
+  context.directories.variables.clear();
+  return context;
+}
+
+// Each application installs its log router as the process-wide sink; every test starts afresh.
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override { log::uninstallSinkForTests(); }
+};
+
+using StartupTest = AppTest;
+using LifecycleTest = AppTest;
+using StartupFailureTest = AppTest;
+
 bool isReady(const RunEvent& e) {
   return std::holds_alternative<run_event::Ready>(e);
 }
@@ -85,7 +108,7 @@ struct Harness {
   // Runs the product's startup with one probe service queued after the product's own.
   int run(ProbeService::Reaction react, AppBuilder builder = productBuilder()) {
     builder.service(std::make_unique<ProbeService>("probe", &journal, std::move(react)));
-    return app::run(factory(), std::move(builder));
+    return app::run(factory(), std::move(builder), testContext);
   }
 };
 
@@ -95,7 +118,7 @@ std::vector<std::string> serviceNames(const Application& app) {
   return names;
 }
 
-TEST(Startup, RegistersCoreServicesThenTheQueuedOnesAndTheUpdaterAtSetup) {
+TEST_F(StartupTest, RegistersCoreServicesThenTheQueuedOnesAndTheUpdaterAtSetup) {
   Harness h;
   std::vector<std::string> atBuild, atReady;
   bool windowExistedAtSetupHook = false;
@@ -124,7 +147,7 @@ TEST(Startup, RegistersCoreServicesThenTheQueuedOnesAndTheUpdaterAtSetup) {
   EXPECT_EQ(atReady, withUpdater);
 }
 
-TEST(Startup, ProductSetupRegistersTheUpdaterAfterTheMainWindow) {
+TEST_F(StartupTest, ProductSetupRegistersTheUpdaterAfterTheMainWindow) {
   Harness h;
   std::vector<std::string> services;
   std::string title, url;
@@ -148,7 +171,7 @@ TEST(Startup, ProductSetupRegistersTheUpdaterAfterTheMainWindow) {
   EXPECT_EQ(url, productConfig().frontend.frontendUrl);
 }
 
-TEST(Lifecycle, ClosingTheLastWindowEndsWithStatusZero) {
+TEST_F(LifecycleTest, ClosingTheLastWindowEndsWithStatusZero) {
   Harness h;
   int status = h.run([](AppHandle& handle, RunEvent& e) {
     if (isReady(e)) static_cast<Application&>(handle).window("main")->requestClose();
@@ -160,7 +183,7 @@ TEST(Lifecycle, ClosingTheLastWindowEndsWithStatusZero) {
   EXPECT_EQ(std::vector(h.journal.end() - tail.size(), h.journal.end()), tail);
 }
 
-TEST(Lifecycle, AHeldCloseRequestKeepsTheWindow) {
+TEST_F(LifecycleTest, AHeldCloseRequestKeepsTheWindow) {
   Harness h;
   bool stillOpen = false;
   int status = h.run([&](AppHandle& handle, RunEvent& e) {
@@ -179,7 +202,7 @@ TEST(Lifecycle, AHeldCloseRequestKeepsTheWindow) {
   EXPECT_TRUE(stillOpen);
 }
 
-TEST(Lifecycle, ExitRequestWithACodeEndsWithStatusZeroAndReportsTheCode) {
+TEST_F(LifecycleTest, ExitRequestWithACodeEndsWithStatusZeroAndReportsTheCode) {
   Harness h;
   int status = h.run([](AppHandle& handle, RunEvent& e) {
     if (isReady(e)) {
@@ -191,7 +214,7 @@ TEST(Lifecycle, ExitRequestWithACodeEndsWithStatusZeroAndReportsTheCode) {
   EXPECT_EQ(std::vector(h.journal.end() - tail.size(), h.journal.end()), tail);
 }
 
-TEST(Lifecycle, ExitRequestFromAnotherThread) {
+TEST_F(LifecycleTest, ExitRequestFromAnotherThread) {
   Harness h;
   std::thread requester;
   int status = h.run([&](AppHandle& handle, RunEvent& e) {
@@ -202,7 +225,7 @@ TEST(Lifecycle, ExitRequestFromAnotherThread) {
   EXPECT_NE(std::ranges::find(h.journal, "exit-requested 7"), h.journal.end());
 }
 
-TEST(Lifecycle, APreventedExitRequestKeepsRunning) {
+TEST_F(LifecycleTest, APreventedExitRequestKeepsRunning) {
   Harness h;
   int requests = 0;
   int status = h.run([&](AppHandle& handle, RunEvent& e) {
@@ -218,7 +241,7 @@ TEST(Lifecycle, APreventedExitRequestKeepsRunning) {
   EXPECT_EQ(requests, 2);
 }
 
-TEST(Lifecycle, TerminateSkipsTheExitRequestButDeliversExit) {
+TEST_F(LifecycleTest, TerminateSkipsTheExitRequestButDeliversExit) {
   Harness h;
   int status = h.run([](AppHandle& handle, RunEvent& e) {
     if (isReady(e)) handle.terminate();
@@ -228,7 +251,7 @@ TEST(Lifecycle, TerminateSkipsTheExitRequestButDeliversExit) {
   EXPECT_EQ(h.journal.back(), "exit");
 }
 
-TEST(Lifecycle, ExitRequestAfterTheLoopEndedIsRefused) {
+TEST_F(LifecycleTest, ExitRequestAfterTheLoopEndedIsRefused) {
   Harness h;
   AppHandle* handle = nullptr;
   h.run([&](AppHandle& app, RunEvent& e) {
@@ -241,7 +264,7 @@ TEST(Lifecycle, ExitRequestAfterTheLoopEndedIsRefused) {
   EXPECT_NE(handle, nullptr);
 }
 
-TEST(Lifecycle, ReopenReportsVisibilityAndCreatesNoWindow) {
+TEST_F(LifecycleTest, ReopenReportsVisibilityAndCreatesNoWindow) {
   Harness h;
   bool answer = false;
   std::vector<std::string> labels;
@@ -257,7 +280,7 @@ TEST(Lifecycle, ReopenReportsVisibilityAndCreatesNoWindow) {
   EXPECT_NE(std::ranges::find(h.journal, "reopen visible"), h.journal.end());
 }
 
-TEST(Lifecycle, DuplicateWindowLabelIsRefused) {
+TEST_F(LifecycleTest, DuplicateWindowLabelIsRefused) {
   Harness h;
   std::string error;
   h.run([&](AppHandle& handle, RunEvent& e) {
@@ -279,9 +302,9 @@ AppBuilder builderWithBrokenService() {
   return builder;
 }
 
-TEST(StartupFailure, AServiceThatFailsToInitialiseStopsTheBuildBeforeAnyWindow) {
+TEST_F(StartupFailureTest, AServiceThatFailsToInitialiseStopsTheBuildBeforeAnyWindow) {
   HeadlessPlatform platform;
-  auto app = builderWithBrokenService().build(platform, productContext());
+  auto app = builderWithBrokenService().build(platform, testContext());
   ASSERT_FALSE(app);
   EXPECT_EQ(app.error(), "failed to initialize plugin `broken`: cannot start");
   EXPECT_EQ(platform.windowsCreated(), 0);
@@ -295,15 +318,15 @@ AppBuilder failingSetup() {
   return builder;
 }
 
-TEST(StartupFailure, ASetupFailurePanicsAfterTheMainWindowWasCreated) {
+TEST_F(StartupFailureTest, ASetupFailurePanicsAfterTheMainWindowWasCreated) {
   HeadlessPlatform platform;
-  auto app = failingSetup().build(platform, productContext());
+  auto app = failingSetup().build(platform, testContext());
   ASSERT_TRUE(app);
   EXPECT_THROW((*app)->run(), Panic);
   EXPECT_EQ(platform.windowsCreated(), 1);
 }
 
-int runProduct(AppBuilder builder, ContextFactory context = productContext) {
+int runProduct(AppBuilder builder, ContextFactory context = testContext) {
   return exitStatusOf([&] {
     return run(
         [] {
@@ -314,9 +337,12 @@ int runProduct(AppBuilder builder, ContextFactory context = productContext) {
   });
 }
 
-class StartupDeathTest : public ::testing::Test {
+class StartupDeathTest : public AppTest {
  protected:
-  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+  void SetUp() override {
+    AppTest::SetUp();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+  }
 };
 
 TEST_F(StartupDeathTest, ServiceInitialisationFailureEndsWith101) {
@@ -332,7 +358,7 @@ TEST_F(StartupDeathTest, SetupHookFailureEndsWith101AfterTheWindowExists) {
 
 TEST_F(StartupDeathTest, WindowCreationFailureEndsWith101) {
   auto context = [] {
-    AppContext c = productContext();
+    AppContext c = testContext();
     c.config.windows.front().url = {platform::WindowUrl::Kind::External, "data:text/html,x"};
     return c;
   };
@@ -359,6 +385,17 @@ TEST_F(StartupDeathTest, AContextThatPanicsEndsWith101) {
               "creating the generated application context panicked");
 }
 
+TEST_F(StartupDeathTest, NoHomeFolderFailsTheLogServiceAndEndsWith101) {
+  auto homeless = [] {
+    AppContext c = testContext();
+    c.directories.home.reset();
+    return c;
+  };
+  EXPECT_EXIT(std::exit(runProduct(productBuilder(), homeless)), ::testing::ExitedWithCode(101),
+              "error while running the application: failed to initialize plugin `log`: unknown "
+              "path");
+}
+
 TEST_F(StartupDeathTest, NoEventLoopEndsWith101) {
   auto noLoop = [] {
     return exitStatusOf([] {
@@ -374,14 +411,14 @@ TEST_F(StartupDeathTest, NoEventLoopEndsWith101) {
               "error while running the application: cannot open a display");
 }
 
-TEST(Startup, ContextIsBuiltOnItsOwnThread) {
+TEST_F(StartupTest, ContextIsBuiltOnItsOwnThread) {
   std::thread::id builtOn;
   auto context = [&] {
     builtOn = std::this_thread::get_id();
     char name[16] = {};
     pthread_getname_np(pthread_self(), name, sizeof name);
     EXPECT_STREQ(name, "context-creatio");  // the system keeps 15 characters
-    return productContext();
+    return testContext();
   };
   AppBuilder builder;
   builder.setup([](Application& app) -> std::expected<void, std::string> {
