@@ -397,17 +397,7 @@ class UrlParser {
   Status parseOpaquePath() {
     url_.opaquePath_ = true;
     startPath();
-    while (!atEnd() && peek() != '?' && peek() != '#') {
-      const char c = peek();
-      if (c == ' ') {
-        // A space before "?" or "#" is escaped so that it survives serialization round trips.
-        const char next = peek(1);
-        out().append(next == '?' || next == '#' ? "%20" : " ");
-      } else {
-        appendPercentEncoded(out(), std::string_view(&input_[pos_], 1), kC0ControlSet);
-      }
-      ++pos_;
-    }
+    pos_ = appendOpaquePath(out(), input_, pos_);
     return parseQueryAndFragment();
   }
 

@@ -39,6 +39,20 @@ bool startsWithWindowsDriveLetter(std::string_view text) {
   return text.size() == 2 || std::string_view("/\\?#").find(text[2]) != std::string_view::npos;
 }
 
+std::size_t appendOpaquePath(std::string& out, std::string_view input, std::size_t pos) {
+  for (; pos < input.size() && input[pos] != '?' && input[pos] != '#'; ++pos) {
+    if (input[pos] == ' ') {
+      // A space right before "?" or "#" is escaped so that it survives serialization round trips.
+      const bool beforeQueryOrFragment =
+          pos + 1 < input.size() && (input[pos + 1] == '?' || input[pos + 1] == '#');
+      out += beforeQueryOrFragment ? "%20" : " ";
+    } else {
+      appendPercentEncoded(out, input.substr(pos, 1), kC0ControlSet);
+    }
+  }
+  return pos;
+}
+
 std::size_t PathWriter::write(std::string_view input, std::size_t pos) {
   while (true) {
     std::size_t end = pos;

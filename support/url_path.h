@@ -36,6 +36,10 @@ class PathWriter {
   PathRules rules_;
 };
 
+// Appends an opaque path (the "example.com" of "mailto:example.com") read from `pos` up to a "?"
+// or "#", and returns where it stopped.
+std::size_t appendOpaquePath(std::string& out, std::string_view input, std::size_t pos);
+
 // "C:" or "C|".
 bool isWindowsDriveLetter(std::string_view text);
 // A drive letter followed by the end of text or by one of "/\?#".
