@@ -59,6 +59,7 @@ struct Decoder {
   const char* icuName = nullptr;        // for DecoderKind::Icu
   const HighHalf* highHalf = nullptr;   // for DecoderKind::HighHalfTable
   std::string_view byteOrderMark = {};  // dropped when the input starts with it
+  bool euroAt0x80 = false;              // the GBK family's single-byte euro sign
 };
 
 // Where the standard's decoder is a superset of a legacy one, ICU's converter for the superset
@@ -94,8 +95,8 @@ const Decoder kDecoders[] = {
     {"windows-1257", DecoderKind::Icu, "windows-1257"},
     {"windows-1258", DecoderKind::Icu, "windows-1258"},
     {"x-mac-cyrillic", DecoderKind::Icu, "x-mac-cyrillic"},
-    {"GBK", DecoderKind::Icu, "gb18030"},
-    {"gb18030", DecoderKind::Icu, "gb18030"},
+    {"GBK", DecoderKind::Icu, "gb18030", nullptr, {}, true},
+    {"gb18030", DecoderKind::Icu, "gb18030", nullptr, {}, true},
     {"Big5", DecoderKind::Icu, "Big5-HKSCS"},
     {"EUC-JP", DecoderKind::Icu, "EUC-JP"},
     {"ISO-2022-JP", DecoderKind::Icu, "ISO-2022-JP"},
@@ -133,12 +134,15 @@ std::string toAsciiLower(std::string_view text) {
 }
 
 // ICU's own substitute for a bad byte in some single-byte code pages is U+001A; the standard
-// wants U+FFFD everywhere.
-void substituteReplacementCharacter(const void*, UConverterToUnicodeArgs* args, const char*,
-                                    int32_t, UConverterCallbackReason reason, UErrorCode* error) {
+// wants U+FFFD everywhere. A non-null context marks the GBK family, where the standard decodes
+// the lone byte 0x80 as the euro sign, which ICU's gb18030 treats as malformed.
+void substituteReplacementCharacter(const void* context, UConverterToUnicodeArgs* args,
+                                    const char* codeUnits, int32_t length,
+                                    UConverterCallbackReason reason, UErrorCode* error) {
   if (reason > UCNV_IRREGULAR) return;  // reset, close and clone need nothing
   *error = U_ZERO_ERROR;
-  const UChar replacement = static_cast<UChar>(kReplacementCharacter);
+  const bool isEuro = context != nullptr && length == 1 && codeUnits[0] == '\x80';
+  const UChar replacement = isEuro ? u'\u20AC' : static_cast<UChar>(kReplacementCharacter);
   ucnv_cbToUWriteUChars(args, &replacement, 1, 0, error);
 }
 
@@ -159,13 +163,14 @@ std::string utf16ToUtf8(const std::u16string& units) {
   return text;
 }
 
-std::string decodeWithIcu(const char* icuName, std::span<const std::uint8_t> bytes) {
+std::string decodeWithIcu(const Decoder& decoder, std::span<const std::uint8_t> bytes) {
+  const char* icuName = decoder.icuName;
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<UConverter, ConverterCloser> converter(ucnv_open(icuName, &status));
   // Every name in the table is part of ICU's data, so a failure is a build fault.
   if (U_FAILURE(status)) panic(std::string("no ICU converter ") + icuName);
-  ucnv_setToUCallBack(converter.get(), substituteReplacementCharacter, nullptr, nullptr, nullptr,
-                      &status);
+  ucnv_setToUCallBack(converter.get(), substituteReplacementCharacter,
+                      decoder.euroAt0x80 ? &decoder : nullptr, nullptr, nullptr, &status);
 
   // Every input byte yields at most two UTF-16 units; the loop still grows the buffer if not.
   std::u16string units(bytes.size() * 2 + 16, u'\0');
@@ -239,7 +244,7 @@ std::string Encoding::decode(std::span<const std::uint8_t> bytes) const {
   const auto content = withoutByteOrderMark(bytes, decoder.byteOrderMark);
   switch (decoder.kind) {
     case DecoderKind::Icu:
-      return decodeWithIcu(decoder.icuName, content);
+      return decodeWithIcu(decoder, content);
     case DecoderKind::HighHalfTable:
       return decodeHighHalfTable(*decoder.highHalf, content);
     case DecoderKind::Replacement:
