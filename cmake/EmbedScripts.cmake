@@ -59,7 +59,8 @@ function(zora_embed_scripts target)
     COMMAND ${CMAKE_COMMAND} -DOUTPUT_DIR=${out} "-DSOURCES=${scripts}" -P
             ${PROJECT_SOURCE_DIR}/cmake/EmbedScripts.cmake
     DEPENDS ${scripts} ${PROJECT_SOURCE_DIR}/cmake/EmbedScripts.cmake
-    COMMENT "Embedding the page scripts")
+    COMMENT "Embedding the page scripts"
+    VERBATIM)
   add_library(${target} STATIC ${out}/page/scripts.cpp)
   target_include_directories(${target} PUBLIC ${out})
 endfunction()
