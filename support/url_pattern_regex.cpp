@@ -124,6 +124,10 @@ std::expected<std::optional<PatternRegex::Captures>, std::string> PatternRegex::
   const int result = pcre2_match(compiled_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()),
                                  subject.size(), 0, 0, data.get(), compiled_->context);
   if (result == PCRE2_ERROR_NOMATCH) return std::nullopt;
+  if (result == PCRE2_ERROR_MATCHLIMIT || result == PCRE2_ERROR_DEPTHLIMIT ||
+      result == PCRE2_ERROR_HEAPLIMIT) {
+    return std::unexpected("regular expression match limit exceeded");
+  }
   if (result < 0) return std::unexpected("regular expression match failed");
   const PCRE2_SIZE* offsets = pcre2_get_ovector_pointer(data.get());
   std::uint32_t groups = 0;
