@@ -7,15 +7,8 @@ class FakeEventTarget {
   }
 
   addEventListener(type, listener, options) {
-    const capture = options === true || (typeof options === 'object' && !!options && !!options.capture);
+    const capture = options === true || !!(options && options.capture);
     this.listeners.push({ type, listener, capture });
-  }
-
-  removeEventListener(type, listener, options) {
-    const capture = options === true || (typeof options === 'object' && !!options && !!options.capture);
-    this.listeners = this.listeners.filter(
-      (entry) => !(entry.type === type && entry.listener === listener && entry.capture === capture),
-    );
   }
 
   callListeners(event, capture) {
