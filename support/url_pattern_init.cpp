@@ -111,7 +111,7 @@ std::expected<UrlPatternInit, std::string> processInit(const UrlPatternInit& ini
     if (type == InitType::Pattern) {
       result.pathname = std::move(pathname);
     } else {
-      const std::string_view protocol = result.protocol.value_or("");
+      const std::string protocol = result.protocol.value_or("");
       assign(result.pathname, protocol.empty() || isSpecialScheme(protocol)
                                   ? canonicalizePathname(pathname)
                                   : canonicalizeOpaquePathname(pathname));
