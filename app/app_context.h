@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bridge/app_config.h"
+#include "bridge/command_gate.h"
 #include "platform/base_directories.h"
 
 namespace zora::app {
@@ -23,6 +24,8 @@ struct AppContext {
   std::vector<std::uint8_t> defaultWindowIcon;  // 32 x 32 RGBA, rows top to bottom
   std::map<std::string, EmbeddedAsset> assets;  // path to asset; empty in this product
   platform::DirectoryEnvironment directories;
+  // The permission check built from the compiled-in grant.
+  std::shared_ptr<const CommandGate> commandGate;
 };
 
 }  // namespace zora::app

@@ -2,18 +2,53 @@
 
 #include <fmt/format.h>
 
+#include "app/app_content.h"
 #include "app/start_url.h"
 #include "services/core/core_services.h"
 #include "support/panic.h"
+#include "support/z85.h"
 
 namespace zora::app {
 
-Application::Application(platform::Platform& platform, AppContext context, SetupHook setup,
-                         RunEventCallback callback)
+namespace {
+
+// With no grant, nothing is admitted and no service has permissions to name.
+class NoGrant final : public CommandGate {
+ public:
+  std::optional<AdmittingGrants> admit(std::string_view, const CallSite&) const override {
+    return std::nullopt;
+  }
+  std::string refusalText(std::string_view service, std::string_view command,
+                          const CallSite&) const override {
+    return fmt::format("{}.{} not allowed. Plugin not found", service, command);
+  }
+  bool hasAppManifest() const override { return false; }
+};
+
+Bridge::Settings bridgeSettings(const AppContext& context, std::string invokeKey) {
+  Bridge::Settings settings{std::move(invokeKey), std::nullopt, {}};
+  if (auto base = url::Url::parse(context.config.frontend.frontendUrl)) settings.baseUrl = *base;
+  return settings;
+}
+
+}  // namespace
+
+Application::Application(platform::Platform& platform, AppContext context, std::string invokeKey,
+                         SetupHook setup, RunEventCallback callback)
     : platform_(platform),
       context_(std::move(context)),
       setupHook_(std::move(setup)),
-      callback_(std::move(callback)) {}
+      callback_(std::move(callback)) {
+  std::shared_ptr<const CommandGate> gate = context_.commandGate;
+  if (!gate) gate = std::make_shared<NoGrant>();
+  bridge_ = std::make_unique<Bridge>(
+      *this, bridgeSettings(context_, std::move(invokeKey)), std::move(gate),
+      [this](std::string_view name) { return service(name); },
+      [this](std::string_view label) -> platform::WebView* {
+        platform::Window* owner = window(std::string(label));
+        return owner ? &owner->webView() : nullptr;
+      });
+}
 
 Application::~Application() = default;
 
@@ -39,10 +74,31 @@ std::expected<void, std::string> Application::createWindow(const platform::Windo
       .closeRequested = [this, label] { onCloseRequested(label); },
       .destroyed = [this, label] { onDestroyed(label); },
   };
-  auto window = platform_.createWindow(spec, {*startUrl}, std::move(callbacks));
+  auto window = platform_.createWindow(spec, webViewSetup(label, *startUrl), std::move(callbacks));
   if (!window) return std::unexpected(window.error());
   windows_.emplace(label, std::move(*window));
   return {};
+}
+
+// The main window and its web view share their label.
+platform::WebViewSetup Application::webViewSetup(const std::string& label,
+                                                 const std::string& startUrl) {
+  platform::WebViewSetup setup;
+  setup.startUrl = startUrl;
+  setup.schemeHandlers.emplace("ipc", bridge_->schemeHandler(label, label));
+  setup.schemeHandlers.emplace(
+      "appcontent",
+      appContentHandler(context_.assets, context_.config.security.contentSecurityPolicy,
+                        webviewOrigin(startUrl)));
+  setup.onMessage = bridge_->messageHandler(label, label);
+  return setup;
+}
+
+ServicePlugin* Application::service(std::string_view name) const {
+  for (const auto& service : services_) {
+    if (service->name() == name) return service.get();
+  }
+  return nullptr;
 }
 
 platform::Window* Application::window(const std::string& label) {
@@ -142,8 +198,10 @@ AppBuilder& AppBuilder::onRunEvent(RunEventCallback callback) {
 
 std::expected<std::unique_ptr<Application>, std::string> AppBuilder::build(
     platform::Platform& platform, AppContext context) && {
-  auto app = std::make_unique<Application>(platform, std::move(context), std::move(setup_),
-                                           std::move(callback_));
+  auto invokeKey = z85::randomKey();
+  if (!invokeKey) return std::unexpected(invokeKey.error());
+  auto app = std::make_unique<Application>(platform, std::move(context), std::move(*invokeKey),
+                                           std::move(setup_), std::move(callback_));
   for (auto& service : services::core::makeCoreServices()) {
     if (auto ok = app->registerService(std::move(service)); !ok) return std::unexpected(ok.error());
   }

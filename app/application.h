@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app_context.h"
+#include "bridge/bridge.h"
 #include "bridge/service_plugin.h"
 #include "platform/platform.h"
 
@@ -22,8 +23,8 @@ using RunEventCallback = std::function<void(Application&, RunEvent&)>;
 
 class Application final : public AppHandle {
  public:
-  Application(platform::Platform& platform, AppContext context, SetupHook setup,
-              RunEventCallback callback);
+  Application(platform::Platform& platform, AppContext context, std::string invokeKey,
+              SetupHook setup, RunEventCallback callback);
   ~Application() override;
 
   // Runs the event loop until the application ends and returns the loop's exit code. A panic in
@@ -40,6 +41,8 @@ class Application final : public AppHandle {
   std::vector<std::string> windowLabels() const;
   const std::vector<std::unique_ptr<ServicePlugin>>& services() const { return services_; }
   const AppContext& context() const { return context_; }
+  Bridge& bridge() { return *bridge_; }
+  ServicePlugin* service(std::string_view name) const;
   bool isSetUp() const { return setUp_; }
 
   // The reopen request of the system (a click on the Dock icon): tells every service and returns
@@ -65,6 +68,7 @@ class Application final : public AppHandle {
   void onDestroyed(const std::string& label);
   void exitRequested(std::optional<int> code);
   void cleanup();
+  platform::WebViewSetup webViewSetup(const std::string& label, const std::string& startUrl);
 
   platform::Platform& platform_;
   AppContext context_;
@@ -72,6 +76,7 @@ class Application final : public AppHandle {
   RunEventCallback callback_;
   std::vector<std::unique_ptr<ServicePlugin>> services_;
   std::map<std::string, std::unique_ptr<platform::Window>> windows_;
+  std::unique_ptr<Bridge> bridge_;
   bool setUp_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bridge/app_config.h"
+#include "bridge/invocation.h"
 #include "bridge/run_event.h"
 #include "platform/base_directories.h"
 #include "platform/event_loop.h"
@@ -43,6 +44,12 @@ class ServicePlugin {
   ServicePlugin& operator=(const ServicePlugin&) = delete;
 
   const std::string& name() const { return name_; }
+
+  // The commands the page may call, by bare name.
+  virtual const CommandTable& commands() const {
+    static const CommandTable kNone;
+    return kNone;
+  }
 
   // The script run in every page document, when the service has one.
   virtual std::optional<std::string> pageScript() const { return std::nullopt; }

@@ -2,8 +2,12 @@
 // A native window with its one web view. Created by the Platform from a WindowSpec; every call
 // is made on the main thread.
 
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/window_spec.h"
@@ -17,9 +21,44 @@ struct WindowCallbacks {
   std::function<void()> destroyed;       // the native window is gone
 };
 
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+// A request on one of the web view's own URL schemes, as the web engine hands it over.
+struct SchemeRequest {
+  std::string method;
+  std::string uri;   // the whole URL, query and fragment included
+  std::string path;  // the path as sent: still percent-encoded, without host and query
+  HttpHeaders headers;
+  std::vector<std::uint8_t> body;
+};
+
+struct SchemeResponse {
+  int status = 200;
+  std::string contentType;
+  HttpHeaders headers;  // besides the content type
+  std::vector<std::uint8_t> body;
+};
+
+// The one answer to a scheme request. Main thread only; the first call wins.
+class SchemeReply {
+ public:
+  virtual ~SchemeReply() = default;
+  virtual void finish(SchemeResponse response) = 0;
+  // Ends the request without a response the page could read.
+  virtual void abandon() = 0;
+};
+
+using SchemeHandler =
+    std::function<void(const SchemeRequest& request, std::shared_ptr<SchemeReply> reply)>;
+
 // Everything a web view is set up with before its first load.
 struct WebViewSetup {
   std::string startUrl;
+  // Run in this order at the start of every main-frame document, before its own scripts.
+  std::vector<std::string> documentStartScripts;
+  std::map<std::string, SchemeHandler> schemeHandlers;
+  // Text posted by the page to the message handler "ipc".
+  std::function<void(const std::string& message)> onMessage;
 };
 
 class WebView {
@@ -29,6 +68,8 @@ class WebView {
   virtual void loadUrl(const std::string& url) = 0;
   // The URL of the main frame's current document, or the last URL asked for.
   virtual std::string url() const = 0;
+  // Runs a script in the main frame's current document. Main thread only.
+  virtual void evaluateScript(const std::string& script) = 0;
 };
 
 struct LogicalSize {

@@ -11,19 +11,21 @@ namespace {
 
 class GtkPlatform final : public Platform {
  public:
-  GtkPlatform() : context_(webkit_web_context_new()) {}
+  GtkPlatform() : context_(webkit_web_context_new()), schemes_(context_) {}
   ~GtkPlatform() override { g_object_unref(context_); }
 
   EventLoop& loop() override { return loop_; }
 
   std::expected<std::unique_ptr<Window>, std::string> createWindow(
       const WindowSpec& spec, const WebViewSetup& setup, WindowCallbacks callbacks) override {
-    return std::make_unique<ShellWindow>(loop_, context_, spec, setup, std::move(callbacks));
+    return std::make_unique<ShellWindow>(loop_, context_, schemes_, spec, setup,
+                                         std::move(callbacks));
   }
 
  private:
   GtkEventLoop loop_;
   WebKitWebContext* context_;
+  SchemeRouter schemes_;
 };
 
 }  // namespace

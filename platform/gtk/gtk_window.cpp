@@ -91,22 +91,28 @@ void ShellWebView::loadUrl(const std::string& url) {
   if (view_) webkit_web_view_load_uri(view_, url.c_str());
 }
 
+void ShellWebView::evaluateScript(const std::string& script) {
+  if (!view_) return;
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
 std::string ShellWebView::url() const {
   const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
   return uri ? uri : requestedUrl_;
 }
 
-ShellWindow::ShellWindow(EventLoop& loop, WebKitWebContext* context, const WindowSpec& spec,
-                         const WebViewSetup& setup, WindowCallbacks callbacks)
+ShellWindow::ShellWindow(EventLoop& loop, WebKitWebContext* context, SchemeRouter& schemes,
+                         const WindowSpec& spec, const WebViewSetup& setup,
+                         WindowCallbacks callbacks)
     : loop_(loop),
+      schemes_(schemes),
       label_(spec.label),
       titleBarStyle_(spec.titleBarStyle),
       titleHidden_(spec.hiddenTitle),
-      callbacks_(std::move(callbacks)) {
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                            "user-content-manager", content, nullptr));
-  g_object_unref(content);
+      callbacks_(std::move(callbacks)),
+      onMessage_(setup.onMessage) {
+  WebKitWebView* view = createWebView(context, setup);
   webView_ = std::make_unique<ShellWebView>(spec.label, view);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -128,6 +134,44 @@ ShellWindow::ShellWindow(EventLoop& loop, WebKitWebContext* context, const Windo
   } else {
     gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(window_)));
   }
+}
+
+WebKitWebView* ShellWindow::createWebView(WebKitWebContext* context, const WebViewSetup& setup) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  for (const std::string& source : setup.documentStartScripts) {
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  }
+  if (onMessage_) {
+    webkit_user_content_manager_register_script_message_handler(content, "ipc");
+    g_signal_connect(content, "script-message-received::ipc",
+                     G_CALLBACK(&ShellWindow::onScriptMessage), this);
+  }
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                       "user-content-manager", content, nullptr));
+  g_object_unref(content);
+  schemes_.add(view_, setup.schemeHandlers);
+  return view_;
+}
+
+void ShellWindow::onScriptMessage(void*, void* result, ShellWindow* self) {
+  JSCValue* value =
+      webkit_javascript_result_get_js_value(static_cast<WebKitJavascriptResult*>(result));
+  if (!jsc_value_is_string(value)) return;  // the bridge only posts text
+  char* text = jsc_value_to_string(value);
+  std::string message(text);
+  g_free(text);
+  self->onMessage_(message);
+}
+
+void ShellWindow::forgetWebView() {
+  if (!view_) return;
+  g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view_), this);
+  schemes_.remove(std::exchange(view_, nullptr));
+  webView_->forget();
 }
 
 GtkWidget* ShellWindow::buildContent(const WindowSpec& spec, GtkWidget* view) {
@@ -157,9 +201,9 @@ GtkWidget* ShellWindow::buildContent(const WindowSpec& spec, GtkWidget* view) {
 }
 
 ShellWindow::~ShellWindow() {
+  forgetWebView();
   if (!window_) return;
   g_signal_handlers_disconnect_by_data(window_, this);
-  webView_->forget();
   gtk_widget_destroy(std::exchange(window_, nullptr));
 }
 
@@ -203,7 +247,7 @@ int ShellWindow::onDeleteEvent(GtkWidget*, void*, ShellWindow* self) {
 
 void ShellWindow::onDestroy(GtkWidget*, ShellWindow* self) {
   self->window_ = nullptr;
-  self->webView_->forget();
+  self->forgetWebView();
   if (self->callbacks_.destroyed) self->loop_.post(self->callbacks_.destroyed);
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/event_loop.h"
+#include "platform/gtk/gtk_schemes.h"
 #include "platform/window.h"
 
 typedef struct _GtkWidget GtkWidget;
@@ -18,6 +19,7 @@ class ShellWebView final : public WebView {
   const std::string& label() const override { return label_; }
   void loadUrl(const std::string& url) override;
   std::string url() const override;
+  void evaluateScript(const std::string& script) override;
   void forget() { view_ = nullptr; }  // the widget went with its window
 
  private:
@@ -28,8 +30,8 @@ class ShellWebView final : public WebView {
 
 class ShellWindow final : public Window {
  public:
-  ShellWindow(EventLoop& loop, WebKitWebContext* context, const WindowSpec& spec,
-              const WebViewSetup& setup, WindowCallbacks callbacks);
+  ShellWindow(EventLoop& loop, WebKitWebContext* context, SchemeRouter& schemes,
+              const WindowSpec& spec, const WebViewSetup& setup, WindowCallbacks callbacks);
   ~ShellWindow() override;
 
   const std::string& label() const override { return label_; }
@@ -48,13 +50,20 @@ class ShellWindow final : public Window {
  private:
   static int onDeleteEvent(GtkWidget*, void* event, ShellWindow* self);
   static void onDestroy(GtkWidget*, ShellWindow* self);
+  static void onScriptMessage(void* manager, void* result, ShellWindow* self);
+  WebKitWebView* createWebView(WebKitWebContext* context, const WebViewSetup& setup);
+  // Stops routing the web view's messages and scheme requests: it is going or gone.
+  void forgetWebView();
   GtkWidget* buildContent(const WindowSpec& spec, GtkWidget* view);
 
   EventLoop& loop_;
+  SchemeRouter& schemes_;
   std::string label_;
   TitleBarStyle titleBarStyle_;
   bool titleHidden_;
   WindowCallbacks callbacks_;
+  std::function<void(const std::string&)> onMessage_;
+  WebKitWebView* view_ = nullptr;
   GtkWidget* window_ = nullptr;
   std::unique_ptr<ShellWebView> webView_;
 };

@@ -52,12 +52,25 @@ void HeadlessEventLoop::exit(int code) {
 
 HeadlessWindow::HeadlessWindow(EventLoop& loop, const WindowSpec& spec, const WebViewSetup& setup,
                                WindowCallbacks callbacks)
-    : loop_(loop),
-      spec_(spec),
-      webView_(spec.label, setup.startUrl),
-      callbacks_(std::move(callbacks)) {}
+    : loop_(loop), spec_(spec), webView_(spec.label, setup), callbacks_(std::move(callbacks)) {}
 
 HeadlessWindow::~HeadlessWindow() = default;
+
+std::shared_ptr<RecordedReply> HeadlessWebView::feedSchemeRequest(const std::string& scheme,
+                                                                  SchemeRequest request) {
+  auto reply = std::make_shared<RecordedReply>();
+  auto handler = setup_.schemeHandlers.find(scheme);
+  if (handler == setup_.schemeHandlers.end()) {
+    reply->abandon();  // an unknown scheme never reaches the application
+  } else {
+    handler->second(request, reply);
+  }
+  return reply;
+}
+
+void HeadlessWebView::feedMessage(const std::string& message) {
+  if (setup_.onMessage) setup_.onMessage(message);
+}
 
 void HeadlessWindow::requestClose() {
   if (destroyed_ || !callbacks_.closeRequested) return;

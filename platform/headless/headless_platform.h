@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 
 #include "platform/platform.h"
 
@@ -25,17 +26,44 @@ class HeadlessEventLoop final : public EventLoop {
   int exitCode_ = 0;
 };
 
+// Records what the application asks of it; tests play the page's part through the feed calls.
 class HeadlessWebView final : public WebView {
  public:
-  HeadlessWebView(std::string label, std::string url)
-      : label_(std::move(label)), url_(std::move(url)) {}
+  HeadlessWebView(std::string label, WebViewSetup setup)
+      : label_(std::move(label)), setup_(std::move(setup)), url_(setup_.startUrl) {}
   const std::string& label() const override { return label_; }
   void loadUrl(const std::string& url) override { url_ = url; }
   std::string url() const override { return url_; }
+  void evaluateScript(const std::string& script) override { evaluated_.push_back(script); }
+
+  const WebViewSetup& setup() const { return setup_; }
+  const std::vector<std::string>& evaluatedScripts() const { return evaluated_; }
+  // Hands a request to the scheme's handler; the reply records the answer. Main thread only.
+  std::shared_ptr<class RecordedReply> feedSchemeRequest(const std::string& scheme,
+                                                         SchemeRequest request);
+  void feedMessage(const std::string& message);
 
  private:
   std::string label_;
+  WebViewSetup setup_;
   std::string url_;
+  std::vector<std::string> evaluated_;
+};
+
+// A scheme reply that keeps the response (or that the request was abandoned).
+class RecordedReply final : public SchemeReply {
+ public:
+  void finish(SchemeResponse response) override {
+    if (!done()) response_ = std::move(response);
+  }
+  void abandon() override { abandoned_ = true; }
+  bool done() const { return response_.has_value() || abandoned_; }
+  bool abandoned() const { return abandoned_; }
+  const std::optional<SchemeResponse>& response() const { return response_; }
+
+ private:
+  std::optional<SchemeResponse> response_;
+  bool abandoned_ = false;
 };
 
 class HeadlessWindow final : public Window {
@@ -45,7 +73,7 @@ class HeadlessWindow final : public Window {
   ~HeadlessWindow() override;
 
   const std::string& label() const override { return spec_.label; }
-  WebView& webView() override { return webView_; }
+  HeadlessWebView& webView() override { return webView_; }
   std::string title() const override { return spec_.title; }
   LogicalSize innerSize() const override { return {spec_.width, spec_.height}; }
   bool isVisible() const override { return spec_.visible; }

@@ -38,7 +38,7 @@ class LogServiceTest : public ::testing::Test {
 };
 
 TEST_F(LogServiceTest, RoutesNativeRecordsIntoTheApplicationLogFile) {
-  app::Application app(platform_, context(), {}, {});
+  app::Application app(platform_, context(), "key", {}, {});
   ASSERT_TRUE(app.registerService(makeLogService({destination::AppLogFolder{}})));
   zora::log::info(zora::log::kCoreTarget, "started");
   zora::log::error(zora::log::kUpdaterTarget, "no update");
@@ -51,14 +51,14 @@ TEST_F(LogServiceTest, RoutesNativeRecordsIntoTheApplicationLogFile) {
 }
 
 TEST_F(LogServiceTest, AnExplicitFolderAndFileName) {
-  app::Application app(platform_, context(), {}, {});
+  app::Application app(platform_, context(), "key", {}, {});
   ASSERT_TRUE(app.registerService(makeLogService({destination::Folder{home_ / "x", "named"}})));
   zora::log::warn("t", "m");
   EXPECT_TRUE(fs::exists(home_ / "x/named.log"));
 }
 
 TEST_F(LogServiceTest, ASecondSinkIsRefused) {
-  app::Application app(platform_, context(), {}, {});
+  app::Application app(platform_, context(), "key", {}, {});
   ASSERT_TRUE(app.registerService(makeLogService({destination::Stderr{}})));
   auto second = app.registerService(makeLogService({destination::Stderr{}}));
   ASSERT_FALSE(second);

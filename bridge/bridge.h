@@ -1,0 +1,68 @@
+#pragma once
+// The native half of the command bridge: it takes calls from a web view's "ipc" scheme and its
+// message handler, checks the run's invoke key, classifies the caller's origin, asks the command
+// gate, hands the call to the owning service and delivers the answer on the main thread.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bridge/command_gate.h"
+#include "bridge/invocation.h"
+#include "bridge/page_channel.h"
+#include "bridge/script_runner.h"
+#include "bridge/service_plugin.h"
+#include "platform/window.h"
+#include "support/url.h"
+
+namespace zora {
+
+class Bridge final : public ScriptRunner {
+ public:
+  using ServiceLookup = std::function<ServicePlugin*(std::string_view name)>;
+  using WebViewLookup = std::function<platform::WebView*(std::string_view label)>;
+  using Responder = std::function<void(const CommandResponse&)>;
+
+  struct Settings {
+    std::string invokeKey;
+    // Pages at this URL's scheme, host and port are the application's own.
+    std::optional<url::Url> baseUrl;
+    // Schemes that services registered with the application; their pages are local too.
+    std::vector<std::string> customSchemes;
+  };
+
+  Bridge(AppHandle& app, Settings settings, std::shared_ptr<const CommandGate> gate,
+         ServiceLookup services, WebViewLookup webviews);
+
+  // The handlers one web view is created with.
+  platform::SchemeHandler schemeHandler(std::string windowLabel, std::string webviewLabel);
+  std::function<void(const std::string&)> messageHandler(std::string windowLabel,
+                                                         std::string webviewLabel);
+
+  // Runs one call; the responder gets its one answer on the main thread (or nothing, when the
+  // call is dropped for a wrong invoke key). Main thread only.
+  void dispatch(CommandRequest request, const std::string& windowLabel,
+                const std::string& webviewLabel, Responder respond);
+
+  // ScriptRunner: any thread.
+  void evaluate(const std::string& webviewLabel, std::string script) override;
+
+  bool isLocal(std::string_view url) const;
+  const std::string& invokeKey() const { return settings_.invokeKey; }
+  ChannelDataQueue& channelData() { return channelData_; }
+
+ private:
+  static void run(const CommandSpec& spec, std::shared_ptr<Invocation> call);
+  Resolver resolverFor(Responder respond);
+
+  AppHandle& app_;
+  Settings settings_;
+  std::shared_ptr<const CommandGate> gate_;
+  ServiceLookup services_;
+  WebViewLookup webviews_;
+  ChannelDataQueue channelData_;
+};
+
+}  // namespace zora

@@ -1,0 +1,66 @@
+#pragma once
+// One command call from the page and its one answer.
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "bridge/http_headers.h"
+
+namespace zora {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A JSON value (normally an object of named arguments) or raw bytes.
+using Payload = std::variant<nlohmann::json, Bytes>;
+
+struct CommandRequest {
+  std::string command;  // as sent, for example "plugin:app|version"
+  std::uint32_t callback = 0;
+  std::uint32_t error = 0;
+  std::string url;  // where the call comes from
+  Payload payload = nlohmann::json::object();
+  HttpHeaderMap headers;
+  std::string invokeKey;
+};
+
+class CommandResponse {
+ public:
+  enum class Kind { Json, Raw, Error };
+
+  static CommandResponse json(const nlohmann::json& value) {
+    return {Kind::Json, value.dump(), {}};
+  }
+  // Text that is already JSON.
+  static CommandResponse jsonText(std::string text) { return {Kind::Json, std::move(text), {}}; }
+  static CommandResponse raw(Bytes bytes) { return {Kind::Raw, {}, std::move(bytes)}; }
+  static CommandResponse error(const nlohmann::json& value) {
+    return {Kind::Error, value.dump(), {}};
+  }
+
+  Kind kind() const { return kind_; }
+  bool isError() const { return kind_ == Kind::Error; }
+  // The JSON text of a Json or Error answer.
+  const std::string& jsonText() const { return json_; }
+  const Bytes& bytes() const { return raw_; }
+
+ private:
+  CommandResponse(Kind kind, std::string json, Bytes raw)
+      : kind_(kind), json_(std::move(json)), raw_(std::move(raw)) {}
+  Kind kind_;
+  std::string json_;
+  Bytes raw_;
+};
+
+// "plugin:<service>|<command>": the service and the command; further "|" pieces are ignored.
+struct CommandName {
+  bool isServiceCommand = false;
+  std::string_view service;
+  std::string_view command;  // the bare command, or the whole name for an application command
+};
+CommandName parseCommandName(std::string_view name);
+
+}  // namespace zora

@@ -1,0 +1,75 @@
+#include "bridge/page_channel.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+
+namespace zora {
+namespace {
+
+std::atomic<std::uint32_t> gNextDataId{0};
+
+std::optional<std::uint32_t> parseId(std::string_view text) {
+  std::uint32_t id = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return id;
+}
+
+}  // namespace
+
+std::uint32_t ChannelDataQueue::push(CommandResponse body) {
+  std::uint32_t id = gNextDataId.fetch_add(1, std::memory_order_relaxed);
+  std::lock_guard lock(mutex_);
+  pending_.insert_or_assign(id, std::move(body));
+  return id;
+}
+
+std::optional<CommandResponse> ChannelDataQueue::take(std::uint32_t id) {
+  std::lock_guard lock(mutex_);
+  auto found = pending_.find(id);
+  if (found == pending_.end()) return std::nullopt;
+  CommandResponse body = std::move(found->second);
+  pending_.erase(found);
+  return body;
+}
+
+std::expected<PageChannel, std::string> PageChannel::fromArgument(const nlohmann::json& value,
+                                                                  std::string webviewLabel,
+                                                                  ScriptRunner& scripts,
+                                                                  ChannelDataQueue& queue) {
+  std::optional<std::uint32_t> id;
+  if (value.is_string()) {
+    std::string_view text = value.get_ref<const std::string&>();
+    if (text.starts_with(kChannelPrefix)) id = parseId(text.substr(kChannelPrefix.size()));
+  }
+  if (!id) {
+    std::string shown = value.is_string() ? value.get<std::string>() : value.dump();
+    return std::unexpected(
+        fmt::format("invalid channel value `{}`, expected a string in the `{}ID` format", shown,
+                    kChannelPrefix));
+  }
+  return PageChannel(*id, std::move(webviewLabel), scripts, queue);
+}
+
+void PageChannel::send(CommandResponse body) const {
+  std::uint32_t index = nextIndex_->fetch_add(1, std::memory_order_relaxed);
+  std::uint32_t dataId = queue_->push(std::move(body));
+  scripts_->evaluate(
+      webviewLabel_,
+      fmt::format("window.__NATIVE_INTERNALS__.invoke(\"{}\", null, {{ headers: {{ \"{}\": "
+                  "\"{}\" }} }}).then(function (response) {{ window[\"_{}\"]({{ message: "
+                  "response, id: {} }}); }}).catch(console.error);",
+                  kChannelFetchCommand, kChannelIdHeader, dataId, callbackId_, index));
+}
+
+CommandResponse fetchChannelData(ChannelDataQueue& queue, const HttpHeaderMap& headers) {
+  auto header = headers.get(kChannelIdHeader);
+  std::optional<std::uint32_t> id = header ? parseId(*header) : std::nullopt;
+  if (!id) return CommandResponse::error("missing channel id header");
+  auto body = queue.take(*id);
+  if (!body) return CommandResponse::error("data not found");
+  return std::move(*body);
+}
+
+}  // namespace zora

@@ -1,0 +1,66 @@
+#pragma once
+// Streams of messages from a command to the page. The page names a channel by a callback id;
+// each message waits in the process-wide data queue until the page fetches it, so the script
+// that announces it stays small whatever the message's size.
+
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "bridge/command.h"
+#include "bridge/script_runner.h"
+
+namespace zora {
+
+inline constexpr std::string_view kChannelPrefix = "__CHANNEL__:";
+inline constexpr std::string_view kChannelFetchCommand = "plugin:__NATIVE_CHANNEL__|fetch";
+inline constexpr std::string_view kChannelIdHeader = "Native-Channel-Id";
+
+class ChannelDataQueue {
+ public:
+  std::uint32_t push(CommandResponse body);
+  std::optional<CommandResponse> take(std::uint32_t id);
+
+ private:
+  std::mutex mutex_;
+  std::map<std::uint32_t, CommandResponse> pending_;
+};
+
+class PageChannel {
+ public:
+  PageChannel(std::uint32_t callbackId, std::string webviewLabel, ScriptRunner& scripts,
+              ChannelDataQueue& queue)
+      : callbackId_(callbackId),
+        webviewLabel_(std::move(webviewLabel)),
+        scripts_(&scripts),
+        queue_(&queue),
+        nextIndex_(std::make_shared<std::atomic<std::uint32_t>>(0)) {}
+
+  // Reads a "__CHANNEL__:<id>" argument.
+  static std::expected<PageChannel, std::string> fromArgument(const nlohmann::json& value,
+                                                              std::string webviewLabel,
+                                                              ScriptRunner& scripts,
+                                                              ChannelDataQueue& queue);
+
+  std::uint32_t id() const { return callbackId_; }
+  // Any thread; the page receives messages in send order.
+  void send(CommandResponse body) const;
+  void send(const nlohmann::json& message) const { send(CommandResponse::json(message)); }
+
+ private:
+  std::uint32_t callbackId_;
+  std::string webviewLabel_;
+  ScriptRunner* scripts_;
+  ChannelDataQueue* queue_;
+  // Shared by the copies of one channel, so they number messages together.
+  std::shared_ptr<std::atomic<std::uint32_t>> nextIndex_;
+};
+
+// The page's fetch of a queued message: its body, or the error text.
+CommandResponse fetchChannelData(ChannelDataQueue& queue, const HttpHeaderMap& headers);
+
+}  // namespace zora

@@ -1,0 +1,174 @@
+#include "bridge/scheme_transport.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <optional>
+
+#include "support/percent_encoding.h"
+#include "support/url.h"
+
+namespace zora {
+namespace {
+
+using platform::SchemeResponse;
+
+constexpr std::string_view kJson = "application/json";
+constexpr std::string_view kOctetStream = "application/octet-stream";
+
+SchemeResponse withCors(SchemeResponse response) {
+  response.headers.emplace_back("Access-Control-Allow-Origin", "*");
+  response.headers.emplace_back("Access-Control-Expose-Headers", "Native-Response");
+  return response;
+}
+
+SchemeResponse plainText(int status, std::string text) {
+  return withCors({status, "text/plain", {}, Bytes(text.begin(), text.end())});
+}
+
+bool isTokenChar(unsigned char c) {
+  return std::isalnum(c) ||
+         std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// The "type/subtype" of a media type in lower case; parameters are allowed and ignored.
+std::optional<std::string> mediaTypeEssence(std::string_view value) {
+  auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
+  while (!value.empty() && isSpace(value.front())) value.remove_prefix(1);
+  std::string_view essence = value.substr(0, value.find(';'));
+  while (!essence.empty() && isSpace(essence.back())) essence.remove_suffix(1);
+  auto slash = essence.find('/');
+  if (slash == std::string_view::npos || slash == 0 || slash + 1 == essence.size()) {
+    return std::nullopt;
+  }
+  std::string_view type = essence.substr(0, slash), subtype = essence.substr(slash + 1);
+  auto token = [](std::string_view t) {
+    return std::ranges::all_of(t, [](unsigned char c) { return isTokenChar(c); });
+  };
+  if (!token(type) || !token(subtype)) return std::nullopt;
+  std::string lower(essence);
+  std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  return lower;
+}
+
+// The words a header's failures are told in.
+struct HeaderRole {
+  std::string_view name;
+  std::string_view role;
+};
+constexpr HeaderRole kInvokeKeyHeader{"Native-Invoke-Key", "Native invoke key"};
+constexpr HeaderRole kCallbackHeader{"Native-Callback", "Native callback"};
+constexpr HeaderRole kErrorHeader{"Native-Error", "Native error"};
+
+std::expected<std::string_view, std::string> visibleHeader(const HttpHeaderMap& headers,
+                                                           const HeaderRole& header) {
+  auto value = headers.get(header.name);
+  if (!value) return std::unexpected(fmt::format("missing {} header", header.name));
+  if (!isVisibleAscii(*value)) {
+    return std::unexpected(fmt::format("{} header value must be a string", header.role));
+  }
+  return *value;
+}
+
+std::expected<std::uint32_t, std::string> callbackId(const HttpHeaderMap& headers,
+                                                     const HeaderRole& header) {
+  auto value = visibleHeader(headers, header);
+  if (!value) return std::unexpected(value.error());
+  std::uint32_t id = 0;
+  auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), id);
+  if (value->empty() || error != std::errc() || end != value->data() + value->size()) {
+    return std::unexpected(fmt::format("{} header value must be a numeric string", header.role));
+  }
+  return id;
+}
+
+std::expected<Payload, std::string> readBody(const std::string& contentType, const Bytes& body) {
+  if (contentType == kOctetStream) return body;
+  if (contentType != kJson) {
+    return std::unexpected(fmt::format("content type {} is not implemented", contentType));
+  }
+  if (body.empty()) return nlohmann::json::object();
+  try {
+    return nlohmann::json::parse(body.begin(), body.end());
+  } catch (const nlohmann::json::parse_error& error) {
+    return std::unexpected(std::string(error.what()));
+  }
+}
+
+std::expected<CommandRequest, std::string> readCommand(const platform::SchemeRequest& request) {
+  CommandRequest call;
+  std::string_view path = request.path;
+  if (path.starts_with('/')) path.remove_prefix(1);
+  call.command = url::percentDecode(path);
+  for (const auto& [name, value] : request.headers) call.headers.set(name, value);
+
+  std::string contentType(kOctetStream);
+  if (auto declared = call.headers.get("Content-Type")) {
+    auto essence = mediaTypeEssence(*declared);
+    if (!essence) return std::unexpected("unknown content type");
+    contentType = *essence;
+  }
+  auto key = visibleHeader(call.headers, kInvokeKeyHeader);
+  if (!key) return std::unexpected(key.error());
+  call.invokeKey = *key;
+
+  auto origin = call.headers.get("Origin");
+  if (!origin) return std::unexpected("missing Origin header");
+  if (!isVisibleAscii(*origin)) return std::unexpected("Origin header value must be a string");
+  if (!url::Url::parse(*origin)) return std::unexpected("Origin header is not a valid URL");
+  call.url = *origin;
+
+  auto callback = callbackId(call.headers, kCallbackHeader);
+  if (!callback) return std::unexpected(callback.error());
+  auto error = callbackId(call.headers, kErrorHeader);
+  if (!error) return std::unexpected(error.error());
+  call.callback = *callback;
+  call.error = *error;
+
+  auto payload = readBody(contentType, request.body);
+  if (!payload) return std::unexpected(payload.error());
+  call.payload = std::move(*payload);
+  return call;
+}
+
+}  // namespace
+
+std::expected<CommandRequest, SchemeResponse> parseSchemeRequest(
+    const platform::SchemeRequest& request) {
+  if (request.method == "OPTIONS") {
+    SchemeResponse preflight{200, {}, {{"Access-Control-Allow-Headers", "*"}}, {}};
+    return std::unexpected(withCors(std::move(preflight)));
+  }
+  if (request.method != "POST") {
+    return std::unexpected(plainText(405, "only POST and OPTIONS are allowed"));
+  }
+  auto call = readCommand(request);
+  if (!call) return std::unexpected(schemeFailure(call.error()));
+  return std::move(*call);
+}
+
+SchemeResponse schemeAnswer(const CommandResponse& response) {
+  SchemeResponse answer;
+  answer.status = 200;
+  switch (response.kind()) {
+    case CommandResponse::Kind::Raw:
+      answer.contentType = kOctetStream;
+      answer.body = response.bytes();
+      break;
+    case CommandResponse::Kind::Json:
+    case CommandResponse::Kind::Error:
+      answer.contentType = kJson;
+      answer.body.assign(response.jsonText().begin(), response.jsonText().end());
+      break;
+  }
+  answer.headers.emplace_back("Native-Response", response.isError() ? "error" : "ok");
+  return withCors(std::move(answer));
+}
+
+SchemeResponse schemeFailure(std::string text) {
+  return plainText(500, std::move(text));
+}
+
+}  // namespace zora
