@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/app_content.h"
+#include "app/page_scripts.h"
 #include "app/start_url.h"
 #include "services/core/core_services.h"
 #include "support/panic.h"
@@ -91,6 +92,18 @@ platform::WebViewSetup Application::webViewSetup(const std::string& label,
       appContentHandler(context_.assets, context_.config.security.contentSecurityPolicy,
                         webviewOrigin(startUrl)));
   setup.onMessage = bridge_->messageHandler(label, label);
+
+  PageScriptInputs scripts{
+      bridge_->invokeKey(),      label, label, context_.config.security.freezeObjectPrototype,
+      context_.config.globalApi, {},    {}};
+  // Page scripts in registration order; global API members by service name.
+  std::map<std::string, std::string> apiScripts;
+  for (const auto& service : services_) {
+    if (auto script = service->pageScript()) scripts.servicePageScripts.push_back(*script);
+    if (auto script = service->globalApiScript()) apiScripts.emplace(service->name(), *script);
+  }
+  for (auto& [name, script] : apiScripts) scripts.serviceApiScripts.push_back(std::move(script));
+  setup.documentStartScripts = documentStartScripts(scripts);
   return setup;
 }
 

@@ -54,6 +54,10 @@ class ServicePlugin {
   // The script run in every page document, when the service has one.
   virtual std::optional<std::string> pageScript() const { return std::nullopt; }
 
+  // The script that adds the service's member to the global API object, when the application
+  // installs that object.
+  virtual std::optional<std::string> globalApiScript() const { return std::nullopt; }
+
   // Called once at registration with the service's own settings; an error stops the start.
   virtual std::expected<void, std::string> initialize(AppHandle& /*app*/,
                                                       const nlohmann::json& /*settings*/) {

@@ -28,6 +28,10 @@ void installOverlayCssOnce() {
   g_object_unref(provider);
 }
 
+constexpr const char* kIpcObjectScript =
+    "Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage: function (message) "
+    "{ window.webkit.messageHandlers.ipc.postMessage(message); } }) });";
+
 std::string decorationLayout(const WindowSpec& spec) {
   std::string layout;
   auto add = [&](bool on, const char* name) {
@@ -138,13 +142,16 @@ ShellWindow::ShellWindow(EventLoop& loop, WebKitWebContext* context, SchemeRoute
 
 WebKitWebView* ShellWindow::createWebView(WebKitWebContext* context, const WebViewSetup& setup) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  for (const std::string& source : setup.documentStartScripts) {
+  auto addScript = [content](const char* source) {
     WebKitUserScript* script =
-        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
-  }
+  };
+  // The page posts to the message handler through a frozen window.ipc with one method.
+  if (onMessage_) addScript(kIpcObjectScript);
+  for (const std::string& source : setup.documentStartScripts) addScript(source.c_str());
   if (onMessage_) {
     webkit_user_content_manager_register_script_message_handler(content, "ipc");
     g_signal_connect(content, "script-message-received::ipc",

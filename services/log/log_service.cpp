@@ -1,5 +1,6 @@
 #include "services/log/log_service.h"
 
+#include "page/scripts.h"
 #include "platform/base_directories.h"
 #include "services/log/log_file.h"
 #include "services/log/log_router.h"
@@ -53,6 +54,10 @@ class LogService final : public ServicePlugin {
       outputs.push_back(std::move(*output));
     }
     return zora::log::installSink(std::make_shared<LogRouter>(std::move(outputs)));
+  }
+
+  std::optional<std::string> globalApiScript() const override {
+    return std::string(page::scripts::kLogApi);
   }
 
  private:
