@@ -1,0 +1,300 @@
+// The dispatcher end to end on the headless backend: a page's calls over both transports reach
+// a service's commands, with the invoke key, the command gate and argument binding in between.
+
+#include <gtest/gtest.h>
+
+#include "app/application.h"
+#include "app/product_config.h"
+#include "bridge/arguments.h"
+#include "platform/headless/headless_platform.h"
+#include "support/log.h"
+#include "support/panic.h"
+#include "support/percent_encoding.h"
+
+namespace zora {
+namespace {
+
+using nlohmann::json;
+using platform::headless::HeadlessPlatform;
+using platform::headless::HeadlessWebView;
+using platform::headless::RecordedReply;
+
+constexpr const char* kKey = "test-invoke-key-0123";
+constexpr const char* kAppOrigin = "https://app.example";
+
+// Admits every service command except those of the service "locked".
+class TestGate final : public CommandGate {
+ public:
+  std::optional<AdmittingGrants> admit(std::string_view key, const CallSite& site) const override {
+    lastOriginLocal = site.origin.local;
+    if (key.starts_with("plugin:locked|")) return std::nullopt;
+    return AdmittingGrants{};
+  }
+  std::string refusalText(std::string_view service, std::string_view command,
+                          const CallSite& site) const override {
+    return std::string(service) + "." + std::string(command) + " refused for " +
+           (site.origin.local ? "local" : "remote: " + site.origin.url);
+  }
+  bool hasAppManifest() const override { return false; }
+  mutable bool lastOriginLocal = false;
+};
+
+class EchoService final : public ServicePlugin {
+ public:
+  EchoService() : ServicePlugin("echo") {
+    commands_.emplace(
+        "greet",
+        valueCommand(CommandThread::Main, [](Invocation& call) -> std::expected<json, std::string> {
+          auto name = Arguments(call).required<std::string>("name");
+          if (!name) return std::unexpected(name.error());
+          return "hello " + *name;
+        }));
+    commands_.emplace(
+        "count",
+        valueCommand(CommandThread::Pool, [](Invocation& call) -> std::expected<json, std::string> {
+          auto n = Arguments(call).required<std::uint8_t>("n");
+          if (!n) return std::unexpected(n.error());
+          return *n + 1;
+        }));
+    commands_.emplace("bytes", CommandSpec{CommandThread::Main, [](Invocation& call) {
+                                             auto* raw = std::get_if<Bytes>(&call.payload);
+                                             Bytes out = raw ? *raw : Bytes{};
+                                             std::ranges::reverse(out);
+                                             call.resolver.resolveRaw(out);
+                                           }});
+    commands_.emplace("stream", CommandSpec{CommandThread::Main, [](Invocation& call) {
+                                              auto channel = Arguments(call).channel("onEvent");
+                                              if (!channel)
+                                                return call.resolver.reject(channel.error());
+                                              channel->send(json("first"));
+                                              channel->send(json("second"));
+                                              call.resolver.resolve(nullptr);
+                                            }});
+  }
+  const CommandTable& commands() const override { return commands_; }
+
+ private:
+  CommandTable commands_;
+};
+
+class BridgeDispatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    log::uninstallSinkForTests();
+    app::AppContext context = app::productContext();
+    context.config.frontend.frontendUrl = std::string(kAppOrigin) + "/";
+    context.commandGate = gate_;
+    app_ = std::make_unique<app::Application>(platform_, std::move(context), kKey, app::SetupHook{},
+                                              app::RunEventCallback{});
+    ASSERT_TRUE(app_->registerService(std::make_unique<EchoService>()));
+    platform::WindowSpec spec;
+    spec.url = {platform::WindowUrl::Kind::External, std::string(kAppOrigin) + "/index.html"};
+    ASSERT_TRUE(app_->createWindow(spec));
+  }
+
+  HeadlessWebView& webView() {
+    return static_cast<platform::headless::HeadlessWindow*>(app_->window("main"))->webView();
+  }
+
+  std::shared_ptr<RecordedReply> call(std::string command, std::string body,
+                                      std::string origin = kAppOrigin, std::string key = kKey,
+                                      std::string contentType = "application/json") {
+    platform::SchemeRequest request;
+    request.method = "POST";
+    request.path = "/" + url::percentEncode(command, url::kComponentSet);
+    request.headers = {{"Content-Type", contentType},
+                       {"Native-Invoke-Key", key},
+                       {"Origin", origin},
+                       {"Native-Callback", "1"},
+                       {"Native-Error", "2"}};
+    request.body.assign(body.begin(), body.end());
+    return webView().feedSchemeRequest("ipc", std::move(request));
+  }
+
+  static std::string answer(const RecordedReply& reply) {
+    if (!reply.response()) return "<no answer>";
+    const auto& response = *reply.response();
+    std::string kind = "?";
+    for (const auto& [name, value] : response.headers) {
+      if (name == "Native-Response") kind = value;
+    }
+    return kind + " " + std::string(response.body.begin(), response.body.end());
+  }
+
+  // Runs the loop (once per test: a loop does not start again) until `done` holds.
+  void runUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::function<void()> poll = [&] {
+      if (done() || std::chrono::steady_clock::now() > deadline) {
+        EXPECT_TRUE(done()) << "timed out";
+        app_->loop().exit(0);
+      } else {
+        app_->loop().post(poll);
+      }
+    };
+    app_->loop().run(poll);
+  }
+
+  std::shared_ptr<TestGate> gate_ = std::make_shared<TestGate>();
+  HeadlessPlatform platform_;
+  std::unique_ptr<app::Application> app_;
+};
+
+TEST_F(BridgeDispatchTest, AnswersOverTheScheme) {
+  EXPECT_EQ(answer(*call("plugin:echo|greet", R"({"name":"ana"})")), R"(ok "hello ana")");
+  EXPECT_TRUE(gate_->lastOriginLocal);
+}
+
+TEST_F(BridgeDispatchTest, RefusalsAndUnknownNames) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"plugin:locked|open", R"(error "locked.open refused for local")"},
+      {"plugin:nothing|x", R"(error "plugin nothing not found")"},
+      {"plugin:echo|missing", R"(error "Command missing not found")"},
+      {"plugin:echo", R"(error "Command  not found")"},
+      {"my_command", R"(error "Command my_command not found")"},
+  };
+  for (const auto& [command, expected] : cases) {
+    EXPECT_EQ(answer(*call(command, "{}")), expected) << command;
+  }
+}
+
+TEST_F(BridgeDispatchTest, OtherOriginsAreRemote) {
+  EXPECT_EQ(answer(*call("plugin:locked|open", "{}", "https://other.example")),
+            R"(error "locked.open refused for remote: https://other.example")");
+  for (const char* origin :
+       {"http://app.example", "https://app.example:444", "https://sub.app.example"}) {
+    call("plugin:echo|greet", R"({"name":"x"})", origin);
+    EXPECT_FALSE(gate_->lastOriginLocal) << origin;
+  }
+  call("plugin:echo|greet", R"({"name":"x"})", "appcontent://localhost");
+  EXPECT_TRUE(gate_->lastOriginLocal);
+}
+
+TEST_F(BridgeDispatchTest, ArgumentErrors) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"{}", "invalid args `name` for command `greet`: command greet missing required key name"},
+      {R"({"name":null})",
+       "invalid args `name` for command `greet`: command greet missing required key name"},
+      {R"({"name":5})",
+       "invalid args `name` for command `greet`: invalid type: integer `5`, expected a string"},
+  };
+  for (const auto& [body, error] : cases) {
+    EXPECT_EQ(answer(*call("plugin:echo|greet", body)), "error " + json(error).dump()) << body;
+  }
+  EXPECT_EQ(answer(*call("plugin:echo|greet", "raw", kAppOrigin, kKey, "application/octet-stream")),
+            "error " + json("invalid args `name` for command `greet`: command greet expected a "
+                            "value for key name but the IPC call used a bytes payload")
+                           .dump());
+}
+
+TEST_F(BridgeDispatchTest, RawBytesTravelRaw) {
+  auto reply = call("plugin:echo|bytes", std::string("\x01\x02\xff", 3), kAppOrigin, kKey,
+                    "application/octet-stream");
+  ASSERT_TRUE(reply->response());
+  EXPECT_EQ(reply->response()->contentType, "application/octet-stream");
+  EXPECT_EQ(reply->response()->body, (Bytes{0xff, 0x02, 0x01}));
+}
+
+TEST_F(BridgeDispatchTest, AWrongInvokeKeyGetsNoAnswerOfAnyKind) {
+  testing::internal::CaptureStderr();
+  auto reply = call("plugin:echo|greet", R"({"name":"x"})", kAppOrigin, "guess");
+  std::string stderrText = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(reply->response().has_value());
+  EXPECT_EQ(stderrText, "__NATIVE_INVOKE_KEY__ expected the key of this run but received guess\n");
+  EXPECT_EQ(stderrText.find(kKey), std::string::npos);  // the run's key stays secret
+  EXPECT_TRUE(webView().evaluatedScripts().empty());
+}
+
+TEST_F(BridgeDispatchTest, PoolCommandsAnswerOnTheMainThread) {
+  auto reply = call("plugin:echo|count", R"({"n":41})");
+  auto overflow = call("plugin:echo|count", R"({"n":300})");
+  EXPECT_FALSE(reply->done());  // the answers are still on their way from the pool
+  runUntil([&] { return reply->done() && overflow->done(); });
+  EXPECT_EQ(answer(*reply), "ok 42");
+  EXPECT_EQ(answer(*overflow),
+            "error " + json("invalid args `n` for command `count`: invalid value: integer "
+                            "`300`, expected u8")
+                           .dump());
+}
+
+TEST_F(BridgeDispatchTest, PostedMessagesAnswerByScript) {
+  json message = {{"cmd", "plugin:echo|greet"},
+                  {"callback", 11},
+                  {"error", 12},
+                  {"payload", {{"name", "bo"}}},
+                  {"options", json::object()},
+                  {"__NATIVE_INVOKE_KEY__", kKey}};
+  webView().feedMessage(message.dump());
+  ASSERT_EQ(webView().evaluatedScripts().size(), 1u);
+  EXPECT_NE(webView().evaluatedScripts()[0].find("window[\"_11\"]"), std::string::npos);
+  EXPECT_NE(webView().evaluatedScripts()[0].find("\"hello bo\""), std::string::npos);
+
+  webView().feedMessage(R"({"cmd":"plugin:echo|greet"})");
+  ASSERT_EQ(webView().evaluatedScripts().size(), 2u);
+  EXPECT_EQ(webView().evaluatedScripts()[1], R"(console.error("missing field `callback`"))");
+
+  message["__NATIVE_INVOKE_KEY__"] = "wrong";
+  testing::internal::CaptureStderr();
+  webView().feedMessage(message.dump());
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(webView().evaluatedScripts().size(), 2u);
+}
+
+TEST_F(BridgeDispatchTest, ChannelMessagesArePulledFromTheQueueInSendOrder) {
+  auto reply = call("plugin:echo|stream", R"({"onEvent":"__CHANNEL__:77"})");
+  EXPECT_EQ(answer(*reply), "ok null");
+  const auto& scripts = webView().evaluatedScripts();
+  ASSERT_EQ(scripts.size(), 2u);
+  // Each script names a data id and the message's index on channel 77.
+  std::vector<std::string> dataIds;
+  for (std::size_t i = 0; i < scripts.size(); ++i) {
+    EXPECT_NE(scripts[i].find("window[\"_77\"]({ message: response, id: " + std::to_string(i)),
+              std::string::npos);
+    auto at = scripts[i].find("\"Native-Channel-Id\": \"") + 22;
+    dataIds.push_back(scripts[i].substr(at, scripts[i].find('"', at) - at));
+  }
+  auto fetch = [&](std::optional<std::string> id) {
+    platform::SchemeRequest request;
+    request.method = "POST";
+    request.path = "/plugin%3A__NATIVE_CHANNEL__%7Cfetch";
+    request.headers = {{"Content-Type", "application/json"},
+                       {"Native-Invoke-Key", kKey},
+                       {"Origin", "https://elsewhere.example"},
+                       {"Native-Callback", "1"},
+                       {"Native-Error", "2"}};
+    if (id) request.headers.emplace_back("Native-Channel-Id", *id);
+    request.body = {'n', 'u', 'l', 'l'};
+    return answer(*webView().feedSchemeRequest("ipc", std::move(request)));
+  };
+  // Fetched in reverse order, from an origin the gate would refuse: the fetch is exempt.
+  EXPECT_EQ(fetch(dataIds[1]), R"(ok "second")");
+  EXPECT_EQ(fetch(dataIds[0]), R"(ok "first")");
+  EXPECT_EQ(fetch(dataIds[0]), R"(error "data not found")");
+  EXPECT_EQ(fetch(std::nullopt), R"(error "missing channel id header")");
+  EXPECT_EQ(fetch("x1"), R"(error "missing channel id header")");
+
+  EXPECT_EQ(answer(*call("plugin:echo|stream", R"({"onEvent":"channel-9"})")),
+            "error " + json("invalid args `onEvent` for command `stream`: invalid channel value "
+                            "`channel-9`, expected a string in the `__CHANNEL__:ID` format")
+                           .dump());
+}
+
+TEST_F(BridgeDispatchTest, AnswersToAVanishedWebViewFailPlainly) {
+  auto handler = webView().setup().schemeHandlers.at("ipc");
+  app_->window("main")->destroy();
+  runUntil([&] { return app_->window("main") == nullptr; });
+  auto reply = std::make_shared<RecordedReply>();
+  handler(platform::SchemeRequest{"POST", "", "/plugin%3Aecho%7Cgreet", {}, {}}, reply);
+  ASSERT_TRUE(reply->response());
+  EXPECT_EQ(reply->response()->status, 500);
+  EXPECT_EQ(answer(*reply), "? failed to acquire webview reference");
+}
+
+TEST_F(BridgeDispatchTest, AResolverAnswersOnce) {
+  Resolver resolver([](CommandResponse) {});
+  resolver.resolve(1);
+  EXPECT_THROW(resolver.resolve(2), Panic);
+}
+
+}  // namespace
+}  // namespace zora
