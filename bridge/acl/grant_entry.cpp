@@ -1,0 +1,29 @@
+#include "bridge/acl/grant_entry.h"
+
+#include <algorithm>
+
+#include "support/glob.h"
+
+namespace zora::acl {
+namespace {
+
+bool anyMatches(const std::shared_ptr<const LabelPatterns>& patterns, std::string_view label) {
+  if (!patterns) return false;
+  return std::ranges::any_of(
+      *patterns, [label](const std::string& pattern) { return glob::matches(pattern, label); });
+}
+
+}  // namespace
+
+bool GrantContext::matches(const Origin& origin) const {
+  if (isLocal()) return origin.isLocal();
+  if (origin.isLocal()) return false;
+  auto accepted = remote->pattern.test(origin.url);
+  return accepted.value_or(false);
+}
+
+bool GrantEntry::matchesLabels(std::string_view windowLabel, std::string_view webviewLabel) const {
+  return anyMatches(webviews, webviewLabel) || anyMatches(windows, windowLabel);
+}
+
+}  // namespace zora::acl
