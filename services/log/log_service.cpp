@@ -1,5 +1,8 @@
 #include "services/log/log_service.h"
 
+#include <fmt/format.h>
+
+#include "bridge/arguments.h"
 #include "page/scripts.h"
 #include "platform/base_directories.h"
 #include "services/log/log_file.h"
@@ -41,10 +44,51 @@ struct OutputBuilder {
   }
 };
 
+// "plugin:log|log": a page record, routed before the answer is sent.
+std::expected<LogRecord, std::string> pageRecord(const Invocation& call) {
+  Arguments args(call);
+  auto number = args.required<std::uint16_t>("level");
+  if (!number) return std::unexpected(number.error());
+  auto level = levelFromPageNumber(*number);
+  if (!level) {
+    return std::unexpected(fmt::format(
+        "invalid args `level` for command `{}`: invalid value: {}, expected one of: 1, 2, 3, 4, 5",
+        call.command, *number));
+  }
+  auto message = args.required<std::string>("message");
+  auto location = args.optional<std::string>("location");
+  auto file = args.optional<std::string>("file");
+  auto line = args.optional<std::uint32_t>("line");
+  auto keyValues = args.optional<std::map<std::string, std::string>>("keyValues");
+  for (const std::string* error :
+       {message ? nullptr : &message.error(), location ? nullptr : &location.error(),
+        file ? nullptr : &file.error(), line ? nullptr : &line.error(),
+        keyValues ? nullptr : &keyValues.error()}) {
+    if (error) return std::unexpected(*error);
+  }
+  return LogRecord{.level = *level,
+                   .target = *location ? "webview:" + **location : "webview",
+                   .message = std::move(*message),
+                   .file = std::move(*file),
+                   .line = *line,
+                   .keyValues = keyValues->value_or(std::map<std::string, std::string>{})};
+}
+
 class LogService final : public ServicePlugin {
  public:
   explicit LogService(std::vector<LogDestination> destinations)
-      : ServicePlugin("log"), destinations_(std::move(destinations)) {}
+      : ServicePlugin("log"), destinations_(std::move(destinations)) {
+    commands_.emplace(
+        "log", valueCommand(CommandThread::Main,
+                            [this](Invocation& call) -> std::expected<nlohmann::json, std::string> {
+                              auto record = pageRecord(call);
+                              if (!record) return std::unexpected(record.error());
+                              router_->route(*record);
+                              return nullptr;
+                            }));
+  }
+
+  const CommandTable& commands() const override { return commands_; }
 
   std::expected<void, std::string> initialize(AppHandle& app, const nlohmann::json&) override {
     std::vector<std::unique_ptr<LogOutput>> outputs;
@@ -53,7 +97,8 @@ class LogService final : public ServicePlugin {
       if (!output) return std::unexpected(output.error());
       outputs.push_back(std::move(*output));
     }
-    return zora::log::installSink(std::make_shared<LogRouter>(std::move(outputs)));
+    router_ = std::make_shared<LogRouter>(std::move(outputs));
+    return zora::log::installSink(router_);
   }
 
   std::optional<std::string> globalApiScript() const override {
@@ -62,6 +107,8 @@ class LogService final : public ServicePlugin {
 
  private:
   std::vector<LogDestination> destinations_;
+  std::shared_ptr<LogRouter> router_;
+  CommandTable commands_;
 };
 
 }  // namespace

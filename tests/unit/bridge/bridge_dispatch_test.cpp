@@ -10,6 +10,7 @@
 #include "support/log.h"
 #include "support/panic.h"
 #include "support/percent_encoding.h"
+#include "tests/unit/fakes/admit_all_gate.h"
 
 namespace zora {
 namespace {
@@ -21,23 +22,6 @@ using platform::headless::RecordedReply;
 
 constexpr const char* kKey = "test-invoke-key-0123";
 constexpr const char* kAppOrigin = "https://app.example";
-
-// Admits every service command except those of the service "locked".
-class TestGate final : public CommandGate {
- public:
-  std::optional<AdmittingGrants> admit(std::string_view key, const CallSite& site) const override {
-    lastOriginLocal = site.origin.local;
-    if (key.starts_with("plugin:locked|")) return std::nullopt;
-    return AdmittingGrants{};
-  }
-  std::string refusalText(std::string_view service, std::string_view command,
-                          const CallSite& site) const override {
-    return std::string(service) + "." + std::string(command) + " refused for " +
-           (site.origin.local ? "local" : "remote: " + site.origin.url);
-  }
-  bool hasAppManifest() const override { return false; }
-  mutable bool lastOriginLocal = false;
-};
 
 class EchoService final : public ServicePlugin {
  public:
@@ -135,7 +119,8 @@ class BridgeDispatchTest : public ::testing::Test {
     app_->loop().run(poll);
   }
 
-  std::shared_ptr<TestGate> gate_ = std::make_shared<TestGate>();
+  std::shared_ptr<testing::AdmitAllGate> gate_ =
+      std::make_shared<testing::AdmitAllGate>(std::set<std::string, std::less<>>{"locked"});
   HeadlessPlatform platform_;
   std::unique_ptr<app::Application> app_;
 };
@@ -196,9 +181,9 @@ TEST_F(BridgeDispatchTest, RawBytesTravelRaw) {
 }
 
 TEST_F(BridgeDispatchTest, AWrongInvokeKeyGetsNoAnswerOfAnyKind) {
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   auto reply = call("plugin:echo|greet", R"({"name":"x"})", kAppOrigin, "guess");
-  std::string stderrText = testing::internal::GetCapturedStderr();
+  std::string stderrText = ::testing::internal::GetCapturedStderr();
   EXPECT_FALSE(reply->response().has_value());
   EXPECT_EQ(stderrText, "__NATIVE_INVOKE_KEY__ expected the key of this run but received guess\n");
   EXPECT_EQ(stderrText.find(kKey), std::string::npos);  // the run's key stays secret
@@ -234,9 +219,9 @@ TEST_F(BridgeDispatchTest, PostedMessagesAnswerByScript) {
   EXPECT_EQ(webView().evaluatedScripts()[1], R"(console.error("missing field `callback`"))");
 
   message["__NATIVE_INVOKE_KEY__"] = "wrong";
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   webView().feedMessage(message.dump());
-  testing::internal::GetCapturedStderr();
+  ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(webView().evaluatedScripts().size(), 2u);
 }
 

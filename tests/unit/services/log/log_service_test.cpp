@@ -8,6 +8,8 @@
 #include "app/product_config.h"
 #include "platform/headless/headless_platform.h"
 #include "support/log.h"
+#include "support/percent_encoding.h"
+#include "tests/unit/fakes/admit_all_gate.h"
 
 namespace zora::services::log {
 namespace {
@@ -65,6 +67,81 @@ TEST_F(LogServiceTest, ASecondSinkIsRefused) {
   EXPECT_EQ(second.error(),
             "failed to initialize plugin `log`: attempted to set a logger after the logging system "
             "was already initialized");
+}
+
+// The page's records arrive through "plugin:log|log" over the bridge.
+class LogCommandTest : public LogServiceTest {
+ protected:
+  void SetUp() override {
+    LogServiceTest::SetUp();
+    app::AppContext c = context();
+    c.commandGate = std::make_shared<testing::AdmitAllGate>();
+    app_ = std::make_unique<app::Application>(platform_, std::move(c), "key", app::SetupHook{},
+                                              app::RunEventCallback{});
+    ASSERT_TRUE(app_->registerService(makeLogService({destination::Folder{home_, "page"}})));
+    platform::WindowSpec spec;
+    spec.url = {platform::WindowUrl::Kind::External, "https://app.example/"};
+    ASSERT_TRUE(app_->createWindow(spec));
+  }
+
+  std::string log(const nlohmann::json& args) {
+    platform::SchemeRequest request{"POST",
+                                    "",
+                                    "/plugin%3Alog%7Clog",
+                                    {{"Content-Type", "application/json"},
+                                     {"Native-Invoke-Key", "key"},
+                                     {"Origin", "https://app.example"},
+                                     {"Native-Callback", "1"},
+                                     {"Native-Error", "2"}},
+                                    {}};
+    std::string body = args.dump();
+    request.body.assign(body.begin(), body.end());
+    auto* window = static_cast<platform::headless::HeadlessWindow*>(app_->window("main"));
+    auto reply = window->webView().feedSchemeRequest("ipc", std::move(request));
+    const auto& answer = reply->response()->body;
+    return {answer.begin(), answer.end()};
+  }
+
+  std::vector<std::string> fileLines() const {
+    std::ifstream file(home_ / "page.log");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) lines.push_back(line.substr(22));
+    return lines;
+  }
+
+  std::unique_ptr<app::Application> app_;
+};
+
+TEST_F(LogCommandTest, PageRecordsWithAndWithoutALocation) {
+  EXPECT_EQ(log({{"level", 3}, {"message", "loaded"}, {"location", "main@app.js:10:3"}}), "null");
+  EXPECT_EQ(log({{"level", 5},
+                 {"message", "broke"},
+                 {"file", "app.js"},
+                 {"line", 10},
+                 {"keyValues", {{"user", "secret-id"}}}}),
+            "null");
+  EXPECT_EQ(log({{"level", 1}, {"message", "trace"}, {"location", nullptr}}), "null");
+  EXPECT_EQ(fileLines(),
+            (std::vector<std::string>{"[webview:main@app.js:10:3][INFO] loaded",
+                                      "[webview][ERROR] broke", "[webview][TRACE] trace"}));
+}
+
+TEST_F(LogCommandTest, BadArgumentsAreRefusedAndNothingIsWritten) {
+  const std::vector<std::pair<nlohmann::json, std::string>> cases = {
+      {{{"level", 0}, {"message", "m"}},
+       "invalid args `level` for command `log`: invalid value: 0, expected one of: 1, 2, 3, 4, 5"},
+      {{{"level", 6}, {"message", "m"}},
+       "invalid args `level` for command `log`: invalid value: 6, expected one of: 1, 2, 3, 4, 5"},
+      {{{"level", 70000}, {"message", "m"}},
+       "invalid args `level` for command `log`: invalid value: integer `70000`, expected u16"},
+      {{{"level", 3}},
+       "invalid args `message` for command `log`: command log missing required "
+       "key message"},
+      {{{"level", 3}, {"message", "m"}, {"line", -1}},
+       "invalid args `line` for command `log`: invalid value: integer `-1`, expected u32"},
+  };
+  for (const auto& [args, error] : cases) EXPECT_EQ(log(args), nlohmann::json(error).dump());
+  EXPECT_TRUE(fileLines().empty());
 }
 
 }  // namespace
