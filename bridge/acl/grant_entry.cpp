@@ -7,10 +7,9 @@
 namespace zora::acl {
 namespace {
 
-bool anyMatches(const std::shared_ptr<const LabelPatterns>& patterns, std::string_view label) {
-  if (!patterns) return false;
+bool anyMatches(const LabelPatterns& patterns, std::string_view label) {
   return std::ranges::any_of(
-      *patterns, [label](const std::string& pattern) { return glob::matches(pattern, label); });
+      patterns, [label](const std::string& pattern) { return glob::matches(pattern, label); });
 }
 
 }  // namespace
@@ -23,7 +22,7 @@ bool GrantContext::matches(const Origin& origin) const {
 }
 
 bool GrantEntry::matchesLabels(std::string_view windowLabel, std::string_view webviewLabel) const {
-  return anyMatches(webviews, webviewLabel) || anyMatches(windows, windowLabel);
+  return anyMatches(webviews(), webviewLabel) || anyMatches(windows(), windowLabel);
 }
 
 }  // namespace zora::acl

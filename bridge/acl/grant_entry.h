@@ -36,12 +36,22 @@ struct GrantReference {
 
 using LabelPatterns = std::vector<std::string>;  // glob patterns; "*" also spans "/"
 
+// What the entries of one permission reach share: where they came from and the labels they
+// accept. Sharing it keeps an entry small, so that admission copies entries cheaply.
+struct GrantSource {
+  GrantReference referencedBy;
+  LabelPatterns windows;
+  LabelPatterns webviews;
+};
+
 struct GrantEntry {
   GrantContext context;
-  std::shared_ptr<const GrantReference> referencedBy;
-  std::shared_ptr<const LabelPatterns> windows;
-  std::shared_ptr<const LabelPatterns> webviews;
+  std::shared_ptr<const GrantSource> source;
   std::optional<std::uint64_t> scopeId;
+
+  const GrantReference& referencedBy() const { return source->referencedBy; }
+  const LabelPatterns& windows() const { return source->windows; }
+  const LabelPatterns& webviews() const { return source->webviews; }
 
   // True when a web-view pattern accepts the web-view label or a window pattern the window label.
   bool matchesLabels(std::string_view windowLabel, std::string_view webviewLabel) const;

@@ -14,8 +14,8 @@ std::string referencesPiece(const std::vector<GrantEntry>& entries) {
   std::vector<std::string> references;
   for (const GrantEntry& entry : entries) {
     references.push_back(fmt::format("capability: {}, permission: {}",
-                                     entry.referencedBy->capability,
-                                     entry.referencedBy->permission));
+                                     entry.referencedBy().capability,
+                                     entry.referencedBy().permission));
   }
   return fmt::format("{}", fmt::join(references, " || "));
 }
@@ -28,9 +28,9 @@ std::string quotedList(const LabelPatterns& patterns) {
 
 std::string allowedOnGroup(const GrantEntry& entry) {
   std::string group = "[";
-  if (!entry.windows->empty()) group += fmt::format("windows: {}, ", quotedList(*entry.windows));
-  if (!entry.webviews->empty()) {
-    group += fmt::format("webviews: {}, ", quotedList(*entry.webviews));
+  if (!entry.windows().empty()) group += fmt::format("windows: {}, ", quotedList(entry.windows()));
+  if (!entry.webviews().empty()) {
+    group += fmt::format("webviews: {}, ", quotedList(entry.webviews()));
   }
   group += entry.context.isLocal() ? "URL: local" : "URL: " + entry.context.remote->text;
   return group + "]";

@@ -40,15 +40,13 @@ class Resolver {
     if (!availableOn(capability.platforms, target_)) return {};
     auto contexts = contextsOf(capability);
     if (!contexts) return std::unexpected(contexts.error());
-    Targets targets{*contexts, std::make_shared<const LabelPatterns>(capability.windows),
-                    std::make_shared<const LabelPatterns>(capability.webviews)};
     for (const std::string& reference : capability.permissions) {
       auto expanded = expandReference(manifests, reference);
       if (!expanded) {
         return std::unexpected(
             fmt::format("capability `{}`: {}", capability.identifier, expanded.error()));
       }
-      for (const ExpandedPermission& each : *expanded) add(capability, each, targets);
+      for (const ExpandedPermission& each : *expanded) add(capability, *contexts, each);
     }
     return {};
   }
@@ -56,14 +54,8 @@ class Resolver {
   ResolvedGrant take() && { return std::move(grant_); }
 
  private:
-  struct Targets {
-    const std::vector<GrantContext>& contexts;
-    std::shared_ptr<const LabelPatterns> windows;
-    std::shared_ptr<const LabelPatterns> webviews;
-  };
-
-  void add(const Capability& capability, const ExpandedPermission& expanded,
-           const Targets& targets) {
+  void add(const Capability& capability, const std::vector<GrantContext>& contexts,
+           const ExpandedPermission& expanded) {
     const Permission& permission = *expanded.permission;
     if (!availableOn(permission.platforms, target_)) return;
     if (permission.allowCommands.empty() && permission.denyCommands.empty()) {
@@ -75,12 +67,10 @@ class Resolver {
       scopeId = nextScopeId_++;
       grant_.commandScopes.emplace(*scopeId, *permission.scope);
     }
-    auto reference = std::make_shared<const GrantReference>(
-        GrantReference{capability.identifier, permission.identifier});
+    auto source = std::make_shared<const GrantSource>(GrantSource{
+        {capability.identifier, permission.identifier}, capability.windows, capability.webviews});
     std::vector<GrantEntry> perContext;
-    for (const GrantContext& context : targets.contexts) {
-      perContext.push_back({context, reference, targets.windows, targets.webviews, scopeId});
-    }
+    for (const GrantContext& context : contexts) perContext.push_back({context, source, scopeId});
     std::string_view service = serviceNameOf(expanded.key);
     appendEntries(grant_.allowed, service, permission.allowCommands, perContext);
     appendEntries(grant_.denied, service, permission.denyCommands, perContext);

@@ -192,11 +192,11 @@ TEST(ProductGrant, AllowedTableIsTheGrantTableRowByRow) {
       EXPECT_EQ(entries->second.size(), command.entries);
       for (const acl::GrantEntry& entry : entries->second) {
         EXPECT_TRUE(entry.context.isLocal());
-        EXPECT_THAT(*entry.windows, ElementsAre("*"));
-        EXPECT_THAT(*entry.webviews, IsEmpty());
+        EXPECT_THAT(entry.windows(), ElementsAre("*"));
+        EXPECT_THAT(entry.webviews(), IsEmpty());
         EXPECT_FALSE(entry.scopeId.has_value());
-        EXPECT_EQ(entry.referencedBy->capability, "default");
-        EXPECT_EQ(entry.referencedBy->permission, acl::allowIdentifier(command.name));
+        EXPECT_EQ(entry.referencedBy().capability, "default");
+        EXPECT_EQ(entry.referencedBy().permission, acl::allowIdentifier(command.name));
       }
     }
   }

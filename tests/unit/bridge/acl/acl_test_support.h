@@ -54,7 +54,7 @@ inline PermissionData resolved(const Capability& capability, ManifestTable manif
 // The permission identifiers of a command's entries, in order.
 inline std::vector<std::string> referencedPermissions(const std::vector<GrantEntry>& entries) {
   std::vector<std::string> identifiers;
-  for (const GrantEntry& entry : entries) identifiers.push_back(entry.referencedBy->permission);
+  for (const GrantEntry& entry : entries) identifiers.push_back(entry.referencedBy().permission);
   return identifiers;
 }
 

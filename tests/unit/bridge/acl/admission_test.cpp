@@ -81,7 +81,7 @@ TEST(Admission, DenialsContextsAndLabelPatterns) {
     ASSERT_TRUE(admitted.has_value());
     std::vector<std::string> capabilities;
     for (const GrantEntry& entry : *admitted)
-      capabilities.push_back(entry.referencedBy->capability);
+      capabilities.push_back(entry.referencedBy().capability);
     EXPECT_EQ(capabilities, each.admittedBy);
   }
 }

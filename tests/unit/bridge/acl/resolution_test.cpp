@@ -60,10 +60,10 @@ TEST(Resolution, OneEntryPerReferenceAndContextInReferenceOrder) {
   std::vector<std::string> contexts;
   for (const GrantEntry& entry : entries) {
     contexts.push_back(entry.context.isLocal() ? "local" : entry.context.remote->text);
-    EXPECT_EQ(entry.referencedBy->capability, "wide");
-    EXPECT_EQ(entry.referencedBy->permission, "allow-close");
-    EXPECT_THAT(*entry.windows, ElementsAre("main", "tools/*"));
-    EXPECT_THAT(*entry.webviews, ElementsAre("view-*"));
+    EXPECT_EQ(entry.referencedBy().capability, "wide");
+    EXPECT_EQ(entry.referencedBy().permission, "allow-close");
+    EXPECT_THAT(entry.windows(), ElementsAre("main", "tools/*"));
+    EXPECT_THAT(entry.webviews(), ElementsAre("view-*"));
     EXPECT_FALSE(entry.scopeId.has_value());
   }
   const std::vector<std::string> perReference = {"local", "https://a.example/*",
