@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/event_loop.h"
+#include "platform/menu.h"
 #include "platform/window.h"
 #include "platform/window_spec.h"
 
@@ -19,6 +20,11 @@ class Platform {
   // Main thread only.
   virtual std::expected<std::unique_ptr<Window>, std::string> createWindow(
       const WindowSpec& spec, const WebViewSetup& setup, WindowCallbacks callbacks) = 0;
+
+  // Makes the menu bar the application's, in every window, and returns the one it replaces.
+  // Main thread only.
+  virtual std::expected<std::optional<MenuBar>, std::string> installMenuBar(
+      MenuBar menuBar, MenuActions actions) = 0;
 };
 
 }  // namespace zora::platform

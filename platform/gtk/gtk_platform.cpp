@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <set>
+
 #include "platform/gtk/gtk_event_loop.h"
 #include "platform/gtk/gtk_window.h"
 
@@ -18,14 +20,29 @@ class GtkPlatform final : public Platform {
 
   std::expected<std::unique_ptr<Window>, std::string> createWindow(
       const WindowSpec& spec, const WebViewSetup& setup, WindowCallbacks callbacks) override {
-    return std::make_unique<ShellWindow>(loop_, context_, schemes_, spec, setup,
-                                         std::move(callbacks));
+    auto window =
+        std::make_unique<ShellWindow>(loop_, context_, schemes_, spec, setup, std::move(callbacks));
+    windows_.insert(window.get());
+    window->onGone([this, raw = window.get()] { windows_.erase(raw); });
+    if (menuBar_) window->setMenuBar(*menuBar_, menuActions_);
+    return window;
+  }
+
+  std::expected<std::optional<MenuBar>, std::string> installMenuBar(MenuBar menuBar,
+                                                                    MenuActions actions) override {
+    menuActions_ = std::move(actions);
+    auto previous = std::exchange(menuBar_, std::move(menuBar));
+    for (ShellWindow* window : windows_) window->setMenuBar(*menuBar_, menuActions_);
+    return previous;
   }
 
  private:
   GtkEventLoop loop_;
   WebKitWebContext* context_;
   SchemeRouter schemes_;
+  std::set<ShellWindow*> windows_;  // every window still alive, for the menu bar
+  std::optional<MenuBar> menuBar_;
+  MenuActions menuActions_;
 };
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/gtk/gtk_menu.h"
+
 namespace zora::platform::gtk {
 namespace {
 
@@ -16,6 +18,8 @@ constexpr const char* kOverlayCss =
     "headerbar.overlay-titlebar { background: none; border: none; box-shadow: none;"
     " min-height: 0; padding: 6px 8px; }\n"
     "window.csd decoration, window.solid-csd decoration { margin: 0; padding: 0; border: none;"
+    " box-shadow: none; }\n"
+    "menubar.overlay-menubar { background: rgba(255, 255, 255, 0.6); border: none;"
     " box-shadow: none; }\n";
 
 void installOverlayCssOnce() {
@@ -183,8 +187,8 @@ void ShellWindow::forgetWebView() {
 
 GtkWidget* ShellWindow::buildContent(const WindowSpec& spec, GtkWidget* view) {
   auto* window = GTK_WINDOW(window_);
-  if (!spec.decorations) return view;
-  if (spec.titleBarStyle == TitleBarStyle::Overlay) {
+  menuSlot_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  if (spec.decorations && spec.titleBarStyle == TitleBarStyle::Overlay) {
     installOverlayCssOnce();
     // A hidden, empty title bar keeps client-side decorations without drawing a bar.
     GtkWidget* hiddenBar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
@@ -194,20 +198,44 @@ GtkWidget* ShellWindow::buildContent(const WindowSpec& spec, GtkWidget* view) {
     gtk_container_add(GTK_CONTAINER(overlay), view);
     GtkWidget* buttons = windowButtons(spec);
     gtk_style_context_add_class(gtk_widget_get_style_context(buttons), "overlay-titlebar");
-    gtk_widget_set_halign(buttons, GTK_ALIGN_START);
-    gtk_widget_set_valign(buttons, GTK_ALIGN_START);
-    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), buttons);
+    // The buttons and the menu bar float over the page's top-left corner; the rest of the top
+    // row stays the page's.
+    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_box_pack_start(GTK_BOX(row), buttons, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(row), menuSlot_, FALSE, FALSE, 0);
+    gtk_widget_set_halign(row, GTK_ALIGN_START);
+    gtk_widget_set_valign(row, GTK_ALIGN_START);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), row);
     return overlay;
   }
-  if (spec.titleBarStyle == TitleBarStyle::Transparent || spec.hiddenTitle) {
+  if (spec.decorations && (spec.titleBarStyle == TitleBarStyle::Transparent || spec.hiddenTitle)) {
     GtkWidget* bar = windowButtons(spec);
     if (spec.hiddenTitle) gtk_header_bar_set_custom_title(GTK_HEADER_BAR(bar), gtk_label_new(""));
     gtk_window_set_titlebar(window, bar);
   }
-  return view;
+  GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(column), menuSlot_, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(column), view, TRUE, TRUE, 0);
+  return column;
+}
+
+void ShellWindow::setMenuBar(const MenuBar& menuBar, const MenuActions& actions) {
+  if (!window_) return;
+  gtk_container_foreach(
+      GTK_CONTAINER(menuSlot_), [](GtkWidget* child, gpointer) { gtk_widget_destroy(child); },
+      nullptr);
+  if (accelerators_) gtk_window_remove_accel_group(GTK_WINDOW(window_), accelerators_);
+  accelerators_ = gtk_accel_group_new();
+  gtk_window_add_accel_group(GTK_WINDOW(window_), accelerators_);
+  g_object_unref(accelerators_);  // the window holds it
+  GtkWidget* bar = buildGtkMenuBar(menuBar, {GTK_WINDOW(window_), view_, actions}, accelerators_);
+  gtk_style_context_add_class(gtk_widget_get_style_context(bar), "overlay-menubar");
+  gtk_box_pack_start(GTK_BOX(menuSlot_), bar, FALSE, FALSE, 0);
+  gtk_widget_show_all(menuSlot_);
 }
 
 ShellWindow::~ShellWindow() {
+  if (onGone_) onGone_();
   forgetWebView();
   if (!window_) return;
   g_signal_handlers_disconnect_by_data(window_, this);

@@ -1,13 +1,16 @@
 #pragma once
 // A ShellWindow holding one WebKitWebView, built from a WindowSpec.
 
+#include <functional>
 #include <memory>
 
 #include "platform/event_loop.h"
 #include "platform/gtk/gtk_schemes.h"
+#include "platform/menu.h"
 #include "platform/window.h"
 
 typedef struct _GtkWidget GtkWidget;
+typedef struct _GtkAccelGroup GtkAccelGroup;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitWebContext WebKitWebContext;
 
@@ -47,6 +50,10 @@ class ShellWindow final : public Window {
   void requestClose() override;
   void destroy() override;
 
+  void setMenuBar(const MenuBar& menuBar, const MenuActions& actions);
+  // Runs when this object is destroyed.
+  void onGone(std::function<void()> gone) { onGone_ = std::move(gone); }
+
  private:
   static int onDeleteEvent(GtkWidget*, void* event, ShellWindow* self);
   static void onDestroy(GtkWidget*, ShellWindow* self);
@@ -63,8 +70,11 @@ class ShellWindow final : public Window {
   bool titleHidden_;
   WindowCallbacks callbacks_;
   std::function<void(const std::string&)> onMessage_;
+  std::function<void()> onGone_;
   WebKitWebView* view_ = nullptr;
   GtkWidget* window_ = nullptr;
+  GtkWidget* menuSlot_ = nullptr;
+  GtkAccelGroup* accelerators_ = nullptr;
   std::unique_ptr<ShellWebView> webView_;
 };
 

@@ -99,12 +99,20 @@ class HeadlessPlatform final : public Platform {
   std::expected<std::unique_ptr<Window>, std::string> createWindow(
       const WindowSpec& spec, const WebViewSetup& setup, WindowCallbacks callbacks) override;
 
+  std::expected<std::optional<MenuBar>, std::string> installMenuBar(MenuBar menuBar,
+                                                                    MenuActions actions) override;
+
   // How many windows were created over the run; tests use it to see that none was.
   int windowsCreated() const { return windowsCreated_; }
+  const std::optional<MenuBar>& menuBar() const { return menuBar_; }
+  // Chooses the item as the user would; false when no installed item has that kind.
+  bool activate(StandardItem kind);
 
  private:
   HeadlessEventLoop loop_;
   int windowsCreated_ = 0;
+  std::optional<MenuBar> menuBar_;
+  MenuActions menuActions_;
 };
 
 }  // namespace zora::platform::headless

@@ -1,0 +1,19 @@
+#pragma once
+// The application's menu bar: the product's submenu, "编辑" and "窗口" with their standard items,
+// texts and shortcuts.
+
+#include <string>
+
+#include "platform/menu.h"
+
+namespace zora::app {
+
+// An item's default text shown with its mnemonic marker removed ("Cu&t" reads "Cut").
+std::string withoutMnemonic(std::string_view text);
+
+// The first submenu is titled with the product name; item texts use `appName`, the name the
+// system reports for the running application, which may be empty.
+platform::MenuBar buildMenuBar(const std::string& productName, const std::string& appName,
+                               const platform::AboutInfo& about);
+
+}  // namespace zora::app
