@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "app/compiled_settings.h"
+#include "app/product_grant.h"
+#include "bridge/authority_gate.h"
 
 namespace zora::app {
 namespace {
@@ -93,6 +95,8 @@ AppContext productContext() {
   context.identity = productIdentity(context.config);
   context.defaultWindowIcon = defaultWindowIcon();
   context.directories = platform::currentDirectoryEnvironment(context.config.identity.identifier);
+  context.commandGate =
+      std::make_shared<AuthorityGate>(std::make_shared<const acl::Authority>(productGrant()));
   return context;
 }
 

@@ -69,7 +69,8 @@ void Bridge::dispatch(CommandRequest request, const std::string& windowLabel,
                  request.invokeKey.c_str());
     return;
   }
-  const CallOrigin origin{isLocal(request.url), request.url};
+  const acl::Origin origin =
+      isLocal(request.url) ? acl::Origin::local() : acl::Origin::remote(request.url);
   const CallSite site{windowLabel, webviewLabel, origin};
   const CommandName name = parseCommandName(request.command);
   Resolver resolver = resolverFor(std::move(respond));

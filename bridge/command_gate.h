@@ -5,20 +5,17 @@
 #include <string>
 #include <string_view>
 
+#include "bridge/acl/origin.h"
 #include "bridge/invocation.h"
 
 namespace zora {
 
-// Where a call comes from: a page of this application (local) or any other URL (remote).
-struct CallOrigin {
-  bool local = true;
-  std::string url;  // the caller's URL, for remote origins
-};
-
+// Where a call comes from: its window, its web view, and whether its page is the application's
+// own (local) or any other URL (remote).
 struct CallSite {
   std::string_view windowLabel;
   std::string_view webviewLabel;
-  const CallOrigin& origin;
+  const acl::Origin& origin;
 };
 
 class CommandGate {

@@ -14,15 +14,14 @@ class AdmitAllGate final : public CommandGate {
       : refused_(std::move(refusedServices)) {}
 
   std::optional<AdmittingGrants> admit(std::string_view key, const CallSite& site) const override {
-    lastOriginLocal = site.origin.local;
+    lastOriginLocal = site.origin.isLocal();
     auto service = parseCommandName(key).service;
     if (refused_.contains(service)) return std::nullopt;
     return AdmittingGrants{};
   }
   std::string refusalText(std::string_view service, std::string_view command,
                           const CallSite& site) const override {
-    return std::string(service) + "." + std::string(command) + " refused for " +
-           (site.origin.local ? "local" : "remote: " + site.origin.url);
+    return std::string(service) + "." + std::string(command) + " refused for " + site.origin.text();
   }
   bool hasAppManifest() const override { return false; }
 
