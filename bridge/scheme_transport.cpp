@@ -117,8 +117,9 @@ std::expected<CommandRequest, std::string> readCommand(const platform::SchemeReq
   auto origin = call.headers.get("Origin");
   if (!origin) return std::unexpected("missing Origin header");
   if (!isVisibleAscii(*origin)) return std::unexpected("Origin header value must be a string");
-  if (!url::Url::parse(*origin)) return std::unexpected("Origin header is not a valid URL");
-  call.url = *origin;
+  auto originUrl = url::Url::parse(*origin);
+  if (!originUrl) return std::unexpected("Origin header is not a valid URL");
+  call.url = originUrl->href();
 
   auto callback = callbackId(call.headers, kCallbackHeader);
   if (!callback) return std::unexpected(callback.error());

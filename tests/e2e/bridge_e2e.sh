@@ -40,7 +40,8 @@ expect appcontent '{"ok":[500,"asset not found: /missing.html"]}'
 expect fallback-version '{"ok":"1.0.0"}'
 expect fallback-refused '{"error":"window.set_title not allowed. Permissions associated with this command: window:allow-set-title"}'
 expect fallback-raw '{"ok":[9,8,7,6]}'
-remote="http://localhost:$port/remote.html"
+# The scheme transport knows the caller by its Origin header.
+remote="http://localhost:$port/"
 group='[windows: \"*\", URL: local]'
 reference='capability: default, permission: allow-name'
 expect remote-name "{\"error\":\"app.name not allowed on window \\\"main\\\", webview \\\"main\\\", URL: $remote\\n\\nallowed on: $group, $group, $group\\n\\nreferenced by: $reference || $reference || $reference\"}"

@@ -145,7 +145,7 @@ TEST_F(BridgeDispatchTest, RefusalsAndUnknownNames) {
 
 TEST_F(BridgeDispatchTest, OtherOriginsAreRemote) {
   EXPECT_EQ(answer(*call("plugin:locked|open", "{}", "https://other.example")),
-            R"(error "locked.open refused for remote: https://other.example")");
+            R"(error "locked.open refused for remote: https://other.example/")");
   for (const char* origin :
        {"http://app.example", "https://app.example:444", "https://sub.app.example"}) {
     call("plugin:echo|greet", R"({"name":"x"})", origin);

@@ -47,7 +47,7 @@ TEST(SchemeTransport, ReadsAValidCall) {
   EXPECT_EQ(call->callback, 12u);
   EXPECT_EQ(call->error, 13u);
   EXPECT_EQ(call->invokeKey, "key");
-  EXPECT_EQ(call->url, "https://app.example");
+  EXPECT_EQ(call->url, "https://app.example/");
   EXPECT_EQ(std::get<nlohmann::json>(call->payload), nlohmann::json::object());
 }
 
