@@ -59,6 +59,14 @@ struct WebViewSetup {
   std::map<std::string, SchemeHandler> schemeHandlers;
   // Text posted by the page to the message handler "ipc".
   std::function<void(const std::string& message)> onMessage;
+  // A main-frame navigation proceeds only when this allows it.
+  std::function<bool(const std::string& url)> allowNavigation;
+  // A main-frame document started loading (finished false) or finished (true).
+  std::function<void(const std::string& url, bool finished)> onPageLoad;
+  // Whether a page at this URL may use the camera and microphone without asking: there is no
+  // system privacy prompt here, so only the application's own pages may.
+  std::function<bool(const std::string& url)> allowMediaCapture;
+  bool devtools = true;
 };
 
 class WebView {

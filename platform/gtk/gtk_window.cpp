@@ -119,7 +119,10 @@ ShellWindow::ShellWindow(EventLoop& loop, WebKitWebContext* context, SchemeRoute
       titleBarStyle_(spec.titleBarStyle),
       titleHidden_(spec.hiddenTitle),
       callbacks_(std::move(callbacks)),
-      onMessage_(setup.onMessage) {
+      onMessage_(setup.onMessage),
+      allowNavigation_(setup.allowNavigation),
+      onPageLoad_(setup.onPageLoad),
+      allowMediaCapture_(setup.allowMediaCapture) {
   WebKitWebView* view = createWebView(context, setup);
   webView_ = std::make_unique<ShellWebView>(spec.label, view);
 
@@ -164,8 +167,76 @@ WebKitWebView* ShellWindow::createWebView(WebKitWebContext* context, const WebVi
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                        "user-content-manager", content, nullptr));
   g_object_unref(content);
+  webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view_), setup.devtools);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(&ShellWindow::onDecidePolicy), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(&ShellWindow::onLoadChanged), this);
+  g_signal_connect(view_, "permission-request", G_CALLBACK(&ShellWindow::onPermissionRequest),
+                   this);
+  // No second web view: window.open() and new-window links open nothing.
+  g_signal_connect(view_, "create",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
+                     return nullptr;
+                   }),
+                   nullptr);
+  // No dialog panels: alert shows nothing, confirm answers false, prompt answers null.
+  g_signal_connect(
+      view_, "script-dialog",
+      G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* dialog, gpointer) -> gboolean {
+        if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_CONFIRM) {
+          webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+        }
+        return TRUE;
+      }),
+      nullptr);
   schemes_.add(view_, setup.schemeHandlers);
   return view_;
+}
+
+gboolean ShellWindow::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, int type,
+                                     ShellWindow* self) {
+  switch (static_cast<WebKitPolicyDecisionType>(type)) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      // Navigations of named frames are the page's own business.
+      if (webkit_navigation_action_get_frame_name(action) || !self->allowNavigation_) return FALSE;
+      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      if (self->allowNavigation_(uri ? uri : "")) return FALSE;
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
+      // What the view cannot show is dropped, never saved.
+      if (!webkit_response_policy_decision_is_mime_type_supported(
+              WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      return FALSE;
+  }
+  return FALSE;
+}
+
+void ShellWindow::onLoadChanged(WebKitWebView* view, int event, ShellWindow* self) {
+  if (!self->onPageLoad_) return;
+  const char* uri = webkit_web_view_get_uri(view);
+  if (event == WEBKIT_LOAD_STARTED) self->onPageLoad_(uri ? uri : "", false);
+  if (event == WEBKIT_LOAD_FINISHED) self->onPageLoad_(uri ? uri : "", true);
+}
+
+gboolean ShellWindow::onPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request,
+                                          ShellWindow* self) {
+  if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return FALSE;  // the engine declines
+  const char* uri = webkit_web_view_get_uri(view);
+  if (self->allowMediaCapture_ && self->allowMediaCapture_(uri ? uri : "")) {
+    webkit_permission_request_allow(request);
+  } else {
+    webkit_permission_request_deny(request);
+  }
+  return TRUE;
 }
 
 void ShellWindow::onScriptMessage(void*, void* result, ShellWindow* self) {

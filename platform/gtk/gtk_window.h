@@ -13,6 +13,8 @@ typedef struct _GtkWidget GtkWidget;
 typedef struct _GtkAccelGroup GtkAccelGroup;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _WebKitPolicyDecision WebKitPolicyDecision;
+typedef struct _WebKitPermissionRequest WebKitPermissionRequest;
 
 namespace zora::platform::gtk {
 
@@ -58,6 +60,11 @@ class ShellWindow final : public Window {
   static int onDeleteEvent(GtkWidget*, void* event, ShellWindow* self);
   static void onDestroy(GtkWidget*, ShellWindow* self);
   static void onScriptMessage(void* manager, void* result, ShellWindow* self);
+  static int onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, int type,
+                            ShellWindow* self);
+  static void onLoadChanged(WebKitWebView* view, int event, ShellWindow* self);
+  static int onPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request,
+                                 ShellWindow* self);
   WebKitWebView* createWebView(WebKitWebContext* context, const WebViewSetup& setup);
   // Stops routing the web view's messages and scheme requests: it is going or gone.
   void forgetWebView();
@@ -71,6 +78,9 @@ class ShellWindow final : public Window {
   WindowCallbacks callbacks_;
   std::function<void(const std::string&)> onMessage_;
   std::function<void()> onGone_;
+  std::function<bool(const std::string&)> allowNavigation_;
+  std::function<void(const std::string&, bool)> onPageLoad_;
+  std::function<bool(const std::string&)> allowMediaCapture_;
   WebKitWebView* view_ = nullptr;
   GtkWidget* window_ = nullptr;
   GtkWidget* menuSlot_ = nullptr;
