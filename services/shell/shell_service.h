@@ -1,5 +1,6 @@
 #pragma once
-// The `shell` service.
+// The `shell` service: hands URLs and paths that its open rule admits to the system opener, and
+// makes the page's new-window links open outside the application.
 
 #include <memory>
 
