@@ -4,8 +4,10 @@
 
 #include "app/app_content.h"
 #include "app/page_scripts.h"
+#include "app/product_config.h"
 #include "app/start_url.h"
 #include "services/core/core_services.h"
+#include "services/core/window_events.h"
 #include "support/panic.h"
 #include "support/z85.h"
 
@@ -49,6 +51,7 @@ Application::Application(platform::Platform& platform, AppContext context, std::
         platform::Window* owner = window(std::string(label));
         return owner ? &owner->webView() : nullptr;
       });
+  events_ = std::make_unique<services::core::EventSystem>(platform_.loop(), *bridge_);
 }
 
 Application::~Application() = default;
@@ -78,6 +81,10 @@ std::expected<void, std::string> Application::createWindow(const platform::Windo
   auto window = platform_.createWindow(spec, webViewSetup(label, *startUrl), std::move(callbacks));
   if (!window) return std::unexpected(window.error());
   windows_.emplace(label, std::move(*window));
+  registries_.open(ResourceRegistries::Owner::Window, label);
+  registries_.open(ResourceRegistries::Owner::Webview, label);
+  services::core::emitWindowCreated(*events_, label);
+  services::core::emitWebviewCreated(*events_, label);
   return {};
 }
 
@@ -153,14 +160,25 @@ RunEvent Application::deliver(RunEvent event) {
   return event;
 }
 
+// A page that listens to the close request with its window's own target decides itself
+// whether the window closes.
 void Application::onCloseRequested(const std::string& label) {
-  auto event = deliver(run_event::WindowEvent{label, run_event::WindowEvent::Kind::CloseRequested});
+  using services::core::WindowEventKind;
+  const bool held = services::core::closeRequestHeld(*events_, label);
+  services::core::emitWindowEvent(*events_, label, WindowEventKind::CloseRequested, "null");
+  auto event =
+      deliver(run_event::WindowEvent{label, run_event::WindowEvent::Kind::CloseRequested, held});
   if (std::get<run_event::WindowEvent>(event).prevented) return;
   if (platform::Window* closing = window(label)) closing->destroy();
 }
 
 void Application::onDestroyed(const std::string& label) {
   if (windows_.erase(label) == 0) return;
+  services::core::emitWindowEvent(*events_, label, services::core::WindowEventKind::Destroyed,
+                                  "null");
+  registries_.release(ResourceRegistries::Owner::Webview, label);
+  registries_.release(ResourceRegistries::Owner::Window, label);
+  events_->forgetWebview(label);
   deliver(run_event::WindowEvent{label, run_event::WindowEvent::Kind::Destroyed});
   if (windows_.empty()) exitRequested(std::nullopt);
 }
@@ -174,9 +192,23 @@ bool Application::requestExit(int code) {
   return platform_.loop().post([this, code] { exitRequested(code); });
 }
 
-void Application::emitToAll(std::string_view, const nlohmann::ordered_json&) {
-  // Listeners are registered through the event service; this build has none yet, so an event
-  // reaches nobody.
+void Application::emitToAll(std::string_view event, const nlohmann::ordered_json& payload) {
+  events_->emit(event, eventPayload(payload));
+}
+
+std::optional<RgbaPixels> Application::defaultWindowIcon() const {
+  if (context_.defaultWindowIcon.empty()) return std::nullopt;
+  return RgbaPixels{context_.defaultWindowIcon, kDefaultIconSide, kDefaultIconSide};
+}
+
+// The platform layer has no call yet that hides, shows or themes the windows it made.
+std::expected<void, std::string> Application::setApplicationHidden(bool hidden) {
+  return std::unexpected(hidden ? "hiding the application is not available on this platform"
+                                : "showing the application is not available on this platform");
+}
+
+std::expected<void, std::string> Application::setApplicationTheme(std::optional<platform::Theme>) {
+  return std::unexpected("setting the application theme is not available on this platform");
 }
 
 void Application::terminate() {
@@ -191,6 +223,7 @@ bool Application::reopen() {
 }
 
 void Application::cleanup() {
+  registries_.releaseAll();
   windows_.clear();
 }
 

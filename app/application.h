@@ -13,6 +13,8 @@
 #include "bridge/bridge.h"
 #include "bridge/service_plugin.h"
 #include "platform/platform.h"
+#include "services/core/event_system.h"
+#include "services/core/resource_registries.h"
 
 namespace zora::app {
 
@@ -57,6 +59,12 @@ class Application final : public AppHandle {
     return context_.directories;
   }
   void emitToAll(std::string_view event, const nlohmann::ordered_json& payload) override;
+  EventBus& events() override { return *events_; }
+  ResourceRegistries& resources() override { return registries_; }
+  std::optional<RgbaPixels> defaultWindowIcon() const override;
+  std::expected<void, std::string> setApplicationHidden(bool hidden) override;
+  std::expected<void, std::string> setApplicationTheme(
+      std::optional<platform::Theme> theme) override;
   bool requestExit(int code) override;
   void terminate() override;
 
@@ -77,6 +85,8 @@ class Application final : public AppHandle {
   std::vector<std::unique_ptr<ServicePlugin>> services_;
   std::map<std::string, std::unique_ptr<platform::Window>> windows_;
   std::unique_ptr<Bridge> bridge_;
+  std::unique_ptr<services::core::EventSystem> events_;  // evaluates through the bridge
+  ResourceRegistries registries_;
   bool setUp_ = false;
 };
 

@@ -2,18 +2,31 @@
 // A named native service: its lifecycle hooks and, optionally, a script it adds to every page.
 // The application registers services in a fixed order and calls their hooks in that order.
 
+#include <cstdint>
 #include <expected>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bridge/app_config.h"
+#include "bridge/event_bus.h"
 #include "bridge/invocation.h"
 #include "bridge/run_event.h"
 #include "platform/base_directories.h"
 #include "platform/event_loop.h"
 
 namespace zora {
+
+// The registries of native objects the page holds by rid (services/core/resource_registries.h).
+class ResourceRegistries;
+
+// An image as raw pixels: RGBA, rows top to bottom.
+struct RgbaPixels {
+  std::vector<std::uint8_t> rgba;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
 
 // What a service may ask of the running application.
 class AppHandle {
@@ -27,6 +40,17 @@ class AppHandle {
   // Emits an event to every listener of the application, whatever window or web view it
   // belongs to. Callable from any thread.
   virtual void emitToAll(std::string_view event, const nlohmann::ordered_json& payload) = 0;
+  // The event bus: page and native listeners, emissions. Callable from any thread.
+  virtual EventBus& events() = 0;
+  // The application's, the windows' and the web views' resource registries. Any thread.
+  virtual ResourceRegistries& resources() = 0;
+  virtual std::optional<RgbaPixels> defaultWindowIcon() const = 0;
+  // Hides every window of the application (the system's hide-application action), or shows them
+  // again. Main thread only.
+  virtual std::expected<void, std::string> setApplicationHidden(bool hidden) = 0;
+  // The appearance of every window; nullopt follows the system. Main thread only.
+  virtual std::expected<void, std::string> setApplicationTheme(
+      std::optional<platform::Theme> theme) = 0;
   // Asks the loop to exit; callable from any thread. False when the loop takes no more requests.
   virtual bool requestExit(int code) = 0;
   // Ends the application through the termination path: no exit request, no way to prevent it.

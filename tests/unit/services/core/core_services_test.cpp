@@ -1,0 +1,446 @@
+// The core services end to end on the headless backend: a running application with the core
+// services, calls fed to the main web view's "ipc" scheme as a page makes them, answers and
+// evaluated scripts checked as the page would see them.
+
+#include "services/core/core_services.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include "app/application.h"
+#include "app/product_config.h"
+#include "page/scripts.h"
+#include "platform/headless/headless_platform.h"
+#include "services/core/app_service.h"
+#include "services/core/image.h"
+#include "services/core/resource_registries.h"
+#include "support/log.h"
+#include "support/percent_encoding.h"
+
+namespace zora::services::core {
+namespace {
+
+using nlohmann::json;
+using platform::headless::HeadlessWebView;
+using platform::headless::HeadlessWindow;
+using platform::headless::RecordedReply;
+using Owner = ResourceRegistries::Owner;
+
+constexpr const char* kKey = "core-services-key-01";
+constexpr const char* kOrigin = "https://app.example";
+constexpr auto kPatience = std::chrono::seconds(20);
+
+class AdmitAll final : public CommandGate {
+ public:
+  std::optional<AdmittingGrants> admit(std::string_view, const CallSite&) const override {
+    return AdmittingGrants{};
+  }
+  std::string refusalText(std::string_view, std::string_view, const CallSite&) const override {
+    return "refused";
+  }
+  bool hasAppManifest() const override { return false; }
+};
+
+// A temporary home for the run's base directories.
+std::filesystem::path testHome() {
+  static const std::filesystem::path home = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zora-core-XXXXXX").string();
+    return std::filesystem::path(mkdtemp(pattern.data()));
+  }();
+  return home;
+}
+
+class CoreServicesTest : public ::testing::Test {
+ protected:
+  template <class Fn>
+  auto onMain(Fn fn) {
+    return platform::runOnMainAndWait(app_->loop(), std::move(fn));
+  }
+
+  // The application runs on a thread of its own; the test acts on it through main-thread jobs.
+  void SetUp() override {
+    log::uninstallSinkForTests();
+    app::AppContext context = app::productContext();
+    context.config.frontend.frontendUrl = std::string(kOrigin) + "/";
+    context.commandGate = std::make_shared<AdmitAll>();
+    context.directories.home = testHome();
+    context.directories.variables.clear();
+    context.directories.userDirsFile.clear();
+    app_ = std::make_unique<app::Application>(platform_, std::move(context), kKey, app::SetupHook{},
+                                              app::RunEventCallback{});
+    for (auto& service : makeCoreServices()) ASSERT_TRUE(app_->registerService(std::move(service)));
+    std::promise<void> ready;
+    auto readyFuture = ready.get_future();
+    app_->loop().post([&ready] { ready.set_value(); });  // runs after the setup step
+    ended_ = std::async(std::launch::async, [this] { return app_->run(); });
+    ASSERT_EQ(readyFuture.wait_for(kPatience), std::future_status::ready);
+  }
+
+  void TearDown() override {
+    if (!ended_.valid()) return;  // the test saw the application end
+    onMain([this] { app_->terminate(); });
+    ASSERT_EQ(ended_.wait_for(kPatience), std::future_status::ready);
+  }
+
+  HeadlessWebView& webView(const std::string& label = "main") {
+    return static_cast<HeadlessWindow*>(app_->window(label))->webView();
+  }
+
+  // Calls a command as the page of `label` does and waits for its answer: "ok <json>" or
+  // "error <json>".
+  std::string call(std::string_view command, const json& args, const std::string& label = "main") {
+    platform::SchemeRequest request;
+    request.method = "POST";
+    request.path = "/" + url::percentEncode(command, url::kComponentSet);
+    request.headers = {{"Content-Type", "application/json"},
+                       {"Native-Invoke-Key", kKey},
+                       {"Origin", kOrigin},
+                       {"Native-Callback", "1"},
+                       {"Native-Error", "2"}};
+    const std::string body = args.dump();
+    request.body.assign(body.begin(), body.end());
+    auto reply = onMain([&] { return webView(label).feedSchemeRequest("ipc", request); });
+    if (!reply) return "<no loop>";
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!onMain([&] { return (*reply)->done(); }).value_or(true)) {
+      if (std::chrono::steady_clock::now() > deadline) return "<timed out>";
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const auto& response = (*reply)->response();
+    if (!response) return "<abandoned>";
+    std::string kind = "?";
+    for (const auto& [name, value] : response->headers) {
+      if (name == "Native-Response") kind = value;
+    }
+    return kind + " " + std::string(response->body.begin(), response->body.end());
+  }
+
+  static std::string error(std::string_view text) { return "error " + json(text).dump(); }
+
+  std::vector<std::string> scripts(const std::string& label = "main") {
+    return onMain([&] { return webView(label).evaluatedScripts(); })
+        .value_or(std::vector<std::string>{});
+  }
+
+  // Whether some script evaluated in the page contains `text`.
+  bool pageGot(std::string_view text, const std::string& label = "main") {
+    auto all = scripts(label);
+    return std::ranges::any_of(all, [&](const std::string& s) { return s.contains(text); });
+  }
+
+  std::shared_ptr<ResourceRegistry> registry(Owner owner, const std::string& label = "main") {
+    return app_->resources().find(owner, label);
+  }
+
+  platform::headless::HeadlessPlatform platform_;
+  std::unique_ptr<app::Application> app_;
+  std::future<int> ended_;
+};
+
+std::uint64_t number(const std::string& answer) {
+  return json::parse(answer.substr(answer.find(' ') + 1)).get<std::uint64_t>();
+}
+
+TEST_F(CoreServicesTest, AppIdentity) {
+  EXPECT_EQ(call("plugin:app|name", json::object()), R"(ok "Zoraradod")");
+  EXPECT_EQ(call("plugin:app|version", json::object()), R"(ok "1.0.0")");
+  EXPECT_EQ(call("plugin:app|native_version", json::object()), "ok " + json(kNativeVersion).dump());
+}
+
+TEST_F(CoreServicesTest, DefaultWindowIconIsACopyTheCallingPageHolds) {
+  const std::string answer = call("plugin:app|default_window_icon", json::object());
+  ASSERT_TRUE(answer.starts_with("ok ")) << answer;
+  const auto rid = number(answer);
+  EXPECT_EQ(call("plugin:image|size", {{"rid", rid}}), R"(ok {"height":32,"width":32})");
+  const std::string rgba = call("plugin:image|rgba", {{"rid", rid}});
+  ASSERT_TRUE(rgba.starts_with("ok "));
+  EXPECT_EQ(json::parse(rgba.substr(3)), json(app::defaultWindowIcon()));
+  EXPECT_TRUE(registry(Owner::Webview)->contains(static_cast<ResourceId>(rid)));
+}
+
+TEST_F(CoreServicesTest, ImagesFromPixels) {
+  const std::string made =
+      call("plugin:image|new", {{"rgba", {1, 2, 3, 4, 5}}, {"width", 7}, {"height", 1}});
+  ASSERT_TRUE(made.starts_with("ok ")) << made;
+  const auto rid = number(made);
+  EXPECT_EQ(call("plugin:image|rgba", {{"rid", rid}}), "ok [1,2,3,4,5]");  // kept as given
+  EXPECT_EQ(call("plugin:image|size", {{"rid", rid}}), R"(ok {"height":1,"width":7})");
+
+  const std::vector<std::pair<std::pair<std::string, json>, std::string>> refusals = {
+      {{"new", {{"rgba", {300}}, {"width", 1}, {"height", 1}}},
+       "invalid args `rgba` for command `new`: invalid value: integer `300`, expected u8"},
+      {{"new", {{"rgba", json::array()}, {"width", -1}, {"height", 1}}},
+       "invalid args `width` for command `new`: invalid value: integer `-1`, expected u32"},
+      {{"from_bytes", {{"bytes", {137, 80}}}}, kNoDecodingFromBytes},
+      {{"from_path", {{"path", "icon.png"}}}, kNoDecodingFromPath},
+      {{"from_path", json::object()},
+       "invalid args `path` for command `from_path`: command from_path missing required key "
+       "path"},
+      {{"size", {{"rid", 12345}}}, "The resource id 12345 is invalid."},
+  };
+  for (const auto& [command, text] : refusals) {
+    EXPECT_EQ(call("plugin:image|" + command.first, command.second), error(text)) << command.first;
+  }
+}
+
+TEST_F(CoreServicesTest, AnObjectOfAnotherTypeIsAnInvalidImage) {
+  class Other final : public Resource {};
+  const ResourceId rid = registry(Owner::Webview)->add(std::make_shared<Other>());
+  EXPECT_EQ(call("plugin:image|rgba", {{"rid", rid}}),
+            error("The resource id " + std::to_string(rid) + " is invalid."));
+}
+
+TEST_F(CoreServicesTest, CloseLooksInTheWebViewThenTheWindowThenTheApplication) {
+  struct Case {
+    const char* owner;
+    std::function<std::shared_ptr<ResourceRegistry>()> table;
+  };
+  const std::vector<Case> cases = {
+      {"webview", [&] { return registry(Owner::Webview); }},
+      {"window", [&] { return registry(Owner::Window); }},
+      {"app",
+       [&] {
+         return std::shared_ptr<ResourceRegistry>(std::shared_ptr<void>(),
+                                                  &app_->resources().app());
+       }},
+  };
+  for (const Case& c : cases) {
+    auto object = std::make_shared<Image>(std::vector<std::uint8_t>{}, 0, 0);
+    std::weak_ptr<Image> watch = object;
+    const ResourceId rid = c.table()->add(std::move(object));
+    EXPECT_EQ(call("plugin:resources|close", {{"rid", rid}}), "ok null") << c.owner;
+    EXPECT_TRUE(watch.expired()) << c.owner;
+    EXPECT_EQ(call("plugin:resources|close", {{"rid", rid}}),
+              error("The resource id " + std::to_string(rid) + " is invalid."))
+        << c.owner;
+  }
+}
+
+TEST_F(CoreServicesTest, AWindowsObjectsGoWithItAndEveryObjectGoesAtExit) {
+  platform::WindowSpec spec;
+  spec.label = "second";
+  spec.url = {platform::WindowUrl::Kind::External, std::string(kOrigin) + "/second"};
+  ASSERT_TRUE(onMain([&] { return app_->createWindow(spec).has_value(); }).value_or(false));
+  auto made = [] { return std::make_shared<Image>(std::vector<std::uint8_t>{}, 0, 0); };
+  std::vector<std::weak_ptr<Image>> second, rest;
+  for (Owner owner : {Owner::Webview, Owner::Window}) {
+    auto object = made();
+    second.push_back(object);
+    registry(owner, "second")->add(std::move(object));
+    object = made();
+    rest.push_back(object);
+    registry(owner, "main")->add(std::move(object));
+  }
+  auto object = made();
+  rest.push_back(object);
+  app_->resources().app().add(std::move(object));
+
+  onMain([&] { app_->window("second")->requestClose(); });
+  onMain([] {});  // the close request and the destruction are loop jobs of their own
+  onMain([] {});
+  for (const auto& watch : second) EXPECT_TRUE(watch.expired());
+  for (const auto& watch : rest) EXPECT_FALSE(watch.expired());
+  onMain([this] { app_->terminate(); });
+  ASSERT_EQ(ended_.wait_for(kPatience), std::future_status::ready);
+  for (const auto& watch : rest) EXPECT_TRUE(watch.expired());
+}
+
+// The page of "main" listens; emissions reach it by script.
+class EventServiceTest : public CoreServicesTest {
+ protected:
+  EventId listen(const std::string& event, const json& target, int handler = 5) {
+    const std::string answer =
+        call("plugin:event|listen", {{"event", event}, {"target", target}, {"handler", handler}});
+    EXPECT_TRUE(answer.starts_with("ok ")) << answer;
+    return answer.starts_with("ok ") ? static_cast<EventId>(number(answer)) : 0;
+  }
+  static std::string dispatch(std::string_view event, std::string_view payload,
+                              std::string_view ids) {
+    return fmt::format(
+        "window.__internal_unstable_listeners_function_id__({{event: '{}', payload: {}}}, [{}])",
+        event, payload, ids);
+  }
+};
+
+TEST_F(EventServiceTest, AnAnyListenerHearsAnEmissionToTheMainWindowAndOtherLabelsDoNot) {
+  const EventId any = listen("greet", {{"kind", "Any"}});
+  listen("greet", {{"kind", "Window"}, {"label", "other"}});
+  EXPECT_TRUE(pageGot(fmt::format(
+      R"(window.__internal_unstable_listeners_add__("greet", {}, {{"kind":"Any"}}, 5))", any)));
+  EXPECT_EQ(call("plugin:event|emit_to", {{"target", {{"kind", "Window"}, {"label", "main"}}},
+                                          {"event", "greet"},
+                                          {"payload", {{"to", "main"}}}}),
+            "ok null");
+  EXPECT_EQ(scripts().back(), dispatch("greet", R"({"to":"main"})", std::to_string(any)));
+}
+
+TEST_F(EventServiceTest, EmitWithoutPayloadDeliversNull) {
+  const EventId id = listen("ping", {{"kind", "App"}});
+  EXPECT_EQ(call("plugin:event|emit", {{"event", "ping"}}), "ok null");
+  EXPECT_EQ(scripts().back(), dispatch("ping", "null", std::to_string(id)));
+}
+
+TEST_F(EventServiceTest, UnlistenAnswersNullEvenForAnIdNeverIssued) {
+  const EventId id = listen("ping", {{"kind", "Any"}});
+  EXPECT_EQ(call("plugin:event|unlisten", {{"event", "ping"}, {"eventId", 4000000}}), "ok null");
+  EXPECT_EQ(call("plugin:event|unlisten", {{"event", "ping"}, {"eventId", id}}), "ok null");
+  EXPECT_EQ(scripts().back(),
+            fmt::format(R"(window.__internal_unstable_listeners_remove__("ping", {}))", id));
+  const auto before = scripts().size();
+  call("plugin:event|emit", {{"event", "ping"}});
+  EXPECT_EQ(scripts().size(), before);  // nobody listens any more
+}
+
+TEST_F(EventServiceTest, ArgumentsAreCheckedBeforeAnythingHappens) {
+  const std::vector<std::tuple<std::string, json, std::string>> cases = {
+      {"listen",
+       {{"event", "a b"}, {"target", {{"kind", "Any"}}}, {"handler", 1}},
+       "invalid args `event` for command `listen`: Event name must include only alphanumeric "
+       "characters, `-`, `/`, `:` and `_`."},
+      {"listen",
+       {{"event", "a"}, {"target", {{"kind", "Tab"}}}, {"handler", 1}},
+       "invalid args `target` for command `listen`: unknown variant `Tab`, expected one of `Any`, "
+       "`AnyLabel`, `App`, `Window`, `Webview`, `WebviewWindow`"},
+      {"listen",
+       {{"event", "a"}, {"target", {{"kind", "Any"}}}},
+       "invalid args `handler` for command `listen`: command listen missing required key "
+       "handler"},
+      {"emit_to",
+       {{"event", "a"}, {"target", {{"kind", "Window"}}}},
+       "invalid args `target` for command `emit_to`: missing field `label`"},
+      {"emit",
+       {{"event", "it's"}},
+       "invalid args `event` for command `emit`: Event name must include only alphanumeric "
+       "characters, `-`, `/`, `:` and `_`."},
+      {"unlisten",
+       {{"event", "a"}},
+       "invalid args `eventId` for command `unlisten`: command unlisten missing required key "
+       "eventId"},
+  };
+  for (const auto& [command, args, text] : cases) {
+    EXPECT_EQ(call("plugin:event|" + command, args), error(text)) << args.dump();
+  }
+  EXPECT_TRUE(scripts().empty());
+}
+
+TEST_F(EventServiceTest, NativeEmissionsReachThePage) {
+  const EventId id = listen("log://log", {{"kind", "Any"}});
+  onMain([&] { app_->emitToAll("log://log", {{"message", "hi"}, {"level", 3}}); });
+  onMain([] {});  // the dispatch is a loop job of its own
+  EXPECT_EQ(scripts().back(),
+            dispatch("log://log", R"({"message":"hi","level":3})", std::to_string(id)));
+}
+
+TEST_F(EventServiceTest, NewWindowsAndWebViewsAreAnnounced) {
+  const EventId window = listen("native://window-created", {{"kind", "Any"}});
+  const EventId webview = listen("native://webview-created", {{"kind", "Any"}});
+  platform::WindowSpec spec;
+  spec.label = "second";
+  spec.url = {platform::WindowUrl::Kind::External, std::string(kOrigin) + "/second"};
+  ASSERT_TRUE(onMain([&] { return app_->createWindow(spec).has_value(); }).value_or(false));
+  onMain([] {});
+  EXPECT_TRUE(pageGot(
+      dispatch("native://window-created", R"({"label":"second"})", std::to_string(window))));
+  EXPECT_TRUE(pageGot(
+      dispatch("native://webview-created", R"({"label":"second"})", std::to_string(webview))));
+}
+
+TEST_F(EventServiceTest, APageListeningWithTheWindowsTargetHoldsTheCloseRequest) {
+  const EventId id = listen("native://close-requested", {{"kind", "Window"}, {"label", "main"}});
+  onMain([&] { app_->window("main")->requestClose(); });
+  onMain([] {});
+  EXPECT_TRUE(onMain([&] { return app_->window("main") != nullptr; }).value_or(false));
+  EXPECT_EQ(scripts().back(), dispatch("native://close-requested", "null", std::to_string(id)));
+}
+
+TEST_F(EventServiceTest, AnAnyListenerDoesNotHoldTheCloseRequest) {
+  listen("native://close-requested", {{"kind", "Any"}});
+  listen("native://close-requested", {{"kind", "Window"}, {"label", "other"}});
+  onMain([&] { app_->window("main")->requestClose(); });
+  // The last window closes, so the application ends by itself.
+  ASSERT_EQ(ended_.wait_for(kPatience), std::future_status::ready);
+  EXPECT_EQ(ended_.get(), 0);
+}
+
+class PathServiceTest : public CoreServicesTest {};
+
+TEST_F(PathServiceTest, BaseDirectories) {
+  const std::string home = testHome().string();
+  const std::vector<std::pair<json, std::string>> cases = {
+      {{{"directory", 21}}, "ok " + json(home).dump()},
+      {{{"directory", 22}}, error("unknown path")},  // no runtime directory in this environment
+      {{{"directory", 17}}, "ok " + json(home + "/.local/share/dav.uvarez.adida/logs").dump()},
+      {{{"directory", 21}, {"path", "a/b"}}, "ok " + json(home + "/a/b").dump()},
+      {{{"directory", 21}, {"path", "/etc"}}, "ok " + json(home + "/etc").dump()},
+      {{{"directory", 0}},
+       error("invalid args `directory` for command `resolve_directory`: invalid value: integer "
+             "`0`, expected a base directory from 1 to 23")},
+      {{{"directory", "Home"}},
+       error("invalid args `directory` for command `resolve_directory`: invalid type: string "
+             "\"Home\", expected u16")},
+  };
+  for (const auto& [args, expected] : cases) {
+    EXPECT_EQ(call("plugin:path|resolve_directory", args), expected) << args.dump();
+  }
+}
+
+TEST_F(PathServiceTest, LexicalCommands) {
+  const std::vector<std::tuple<std::string, json, std::string>> cases = {
+      {"normalize", {{"path", "a/./b/../c/"}}, R"(ok "a/c/")"},
+      {"join", {{"paths", {"a", "/b", "../c"}}}, R"(ok "a/c")"},
+      {"resolve", {{"paths", {"/x", "y/..", "z"}}}, R"(ok "/x/z")"},
+      {"basename", {{"path", "dir/file.txt"}, {"ext", ".txt"}}, R"(ok "file")"},
+      {"basename", {{"path", "dir/file.txt"}, {"ext", ".md"}}, R"(ok "file.txt")"},
+      {"basename", {{"path", "dir/file.txt"}}, R"(ok "file.txt")"},
+      {"basename", {{"path", "/"}}, error("path does not have a basename")},
+      {"dirname", {{"path", "dir/file.txt"}}, R"(ok "dir")"},
+      {"dirname", {{"path", "/"}}, error("path does not have a parent")},
+      {"extname", {{"path", "dir/file.txt"}}, R"(ok "txt")"},
+      {"extname", {{"path", "dir/.profile"}}, error("path does not have an extension")},
+      {"is_absolute", {{"path", "/a"}}, "ok true"},
+      {"is_absolute", {{"path", "a"}}, "ok false"},
+      {"join",
+       {{"paths", "a"}},
+       error("invalid args `paths` for command `join`: invalid type: string \"a\", expected a "
+             "sequence")},
+  };
+  for (const auto& [command, args, expected] : cases) {
+    EXPECT_EQ(call("plugin:path|" + command, args), expected) << command << " " << args.dump();
+  }
+}
+
+TEST_F(PathServiceTest, ResolveStartsAtTheWorkingDirectory) {
+  const std::string cwd = std::filesystem::current_path().string();
+  EXPECT_EQ(call("plugin:path|resolve", {{"paths", {"a", "..", "b"}}}),
+            "ok " + json(cwd + "/b").dump());
+}
+
+TEST_F(PathServiceTest, ResolveFailsWhenTheWorkingDirectoryIsGone) {
+  const auto previous = std::filesystem::current_path();
+  const auto doomed = testHome() / "doomed";
+  std::filesystem::create_directories(doomed);
+  std::filesystem::current_path(doomed);
+  std::filesystem::remove(doomed);
+  const std::string answer = call("plugin:path|resolve", {{"paths", json::array()}});
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(answer, error("failed to read current dir: No such file or directory"));
+}
+
+TEST_F(CoreServicesTest, PageScriptsOfPathWindowAndWebview) {
+  const auto& injected = webView().setup().documentStartScripts;
+  auto injectedHas = [&](std::string_view text) {
+    return std::ranges::any_of(injected, [&](const std::string& s) { return s.contains(text); });
+  };
+  EXPECT_TRUE(injectedHas("sep: \"/\",\n  delimiter: \":\","));
+  EXPECT_TRUE(injectedHas("const isMacos = false;"));
+  EXPECT_FALSE(injectedHas("__ZORA_TEMPLATE_"));
+}
+
+}  // namespace
+}  // namespace zora::services::core
