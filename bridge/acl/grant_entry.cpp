@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
-#include "support/glob.h"
-
 namespace zora::acl {
 namespace {
 
 bool anyMatches(const LabelPatterns& patterns, std::string_view label) {
   return std::ranges::any_of(
-      patterns, [label](const std::string& pattern) { return glob::matches(pattern, label); });
+      patterns, [label](const LabelPattern& pattern) { return pattern.matches(label); });
 }
 
 }  // namespace

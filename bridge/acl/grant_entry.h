@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bridge/acl/label_pattern.h"
 #include "bridge/acl/origin.h"
 #include "support/url_pattern.h"
 
@@ -34,7 +35,7 @@ struct GrantReference {
   std::string permission;
 };
 
-using LabelPatterns = std::vector<std::string>;  // glob patterns; "*" also spans "/"
+using LabelPatterns = std::vector<LabelPattern>;
 
 // What the entries of one permission reach share: where they came from and the labels they
 // accept. Sharing it keeps an entry small, so that admission copies entries cheaply.

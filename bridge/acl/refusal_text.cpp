@@ -22,7 +22,9 @@ std::string referencesPiece(const std::vector<GrantEntry>& entries) {
 
 std::string quotedList(const LabelPatterns& patterns) {
   std::vector<std::string> quoted;
-  for (const std::string& pattern : patterns) quoted.push_back(fmt::format("\"{}\"", pattern));
+  for (const LabelPattern& pattern : patterns) {
+    quoted.push_back(fmt::format("\"{}\"", pattern.text()));
+  }
   return fmt::format("{}", fmt::join(quoted, ", "));
 }
 

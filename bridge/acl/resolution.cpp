@@ -31,6 +31,10 @@ std::expected<std::vector<GrantContext>, std::string> contextsOf(const Capabilit
   return contexts;
 }
 
+LabelPatterns labelPatterns(const std::vector<std::string>& texts) {
+  return LabelPatterns(texts.begin(), texts.end());
+}
+
 class Resolver {
  public:
   explicit Resolver(TargetPlatform target) : target_(target) {}
@@ -67,8 +71,10 @@ class Resolver {
       scopeId = nextScopeId_++;
       grant_.commandScopes.emplace(*scopeId, *permission.scope);
     }
-    auto source = std::make_shared<const GrantSource>(GrantSource{
-        {capability.identifier, permission.identifier}, capability.windows, capability.webviews});
+    auto source = std::make_shared<const GrantSource>(
+        GrantSource{{capability.identifier, permission.identifier},
+                    labelPatterns(capability.windows),
+                    labelPatterns(capability.webviews)});
     std::vector<GrantEntry> perContext;
     for (const GrantContext& context : contexts) perContext.push_back({context, source, scopeId});
     std::string_view service = serviceNameOf(expanded.key);
