@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "app/app_content.h"
 #include "app/page_scripts.h"
 #include "app/product_config.h"
@@ -78,7 +80,7 @@ std::expected<void, std::string> Application::createWindow(const platform::Windo
       .closeRequested = [this, label] { onCloseRequested(label); },
       .destroyed = [this, label] { onDestroyed(label); },
   };
-  auto window = platform_.createWindow(spec, webViewSetup(label, *startUrl), std::move(callbacks));
+  auto window = platform_.createWindow(spec, webViewSetup(spec, *startUrl), std::move(callbacks));
   if (!window) return std::unexpected(window.error());
   windows_.emplace(label, std::move(*window));
   registries_.open(ResourceRegistries::Owner::Window, label);
@@ -89,10 +91,21 @@ std::expected<void, std::string> Application::createWindow(const platform::Windo
 }
 
 // The main window and its web view share their label.
-platform::WebViewSetup Application::webViewSetup(const std::string& label,
+platform::WebViewSetup Application::webViewSetup(const platform::WindowSpec& spec,
                                                  const std::string& startUrl) {
+  const std::string& label = spec.label;
   platform::WebViewSetup setup;
   setup.startUrl = startUrl;
+  setup.devtools = spec.devtools.value_or(true);
+  setup.allowNavigation = [this, label](const std::string& url) {
+    return std::ranges::all_of(services_,
+                               [&](const auto& s) { return s->onNavigation(label, url); });
+  };
+  setup.onPageLoad = [this, label](const std::string& url, bool finished) {
+    auto phase = finished ? PageLoadPhase::Finished : PageLoadPhase::Started;
+    for (const auto& service : services_) service->onPageLoad(label, url, phase);
+  };
+  setup.allowMediaCapture = [this](const std::string& url) { return bridge_->isLocal(url); };
   setup.schemeHandlers.emplace("ipc", bridge_->schemeHandler(label, label));
   setup.schemeHandlers.emplace(
       "appcontent",
@@ -209,6 +222,12 @@ std::expected<void, std::string> Application::setApplicationHidden(bool hidden) 
 
 std::expected<void, std::string> Application::setApplicationTheme(std::optional<platform::Theme>) {
   return std::unexpected("setting the application theme is not available on this platform");
+}
+
+std::expected<void, std::string> Application::installMenuBar(platform::MenuBar menuBar) {
+  auto replaced = platform_.installMenuBar(std::move(menuBar), {.quit = [this] { terminate(); }});
+  if (!replaced) return std::unexpected(replaced.error());
+  return {};
 }
 
 void Application::terminate() {

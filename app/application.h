@@ -39,6 +39,9 @@ class Application final : public AppHandle {
   // Creates a window and its web view; refuses a label that is taken.
   std::expected<void, std::string> createWindow(const platform::WindowSpec& spec);
 
+  // Makes the menu bar the application's; Quit ends the application through terminate().
+  std::expected<void, std::string> installMenuBar(platform::MenuBar menuBar);
+
   platform::Window* window(const std::string& label);
   std::vector<std::string> windowLabels() const;
   const std::vector<std::unique_ptr<ServicePlugin>>& services() const { return services_; }
@@ -76,7 +79,8 @@ class Application final : public AppHandle {
   void onDestroyed(const std::string& label);
   void exitRequested(std::optional<int> code);
   void cleanup();
-  platform::WebViewSetup webViewSetup(const std::string& label, const std::string& startUrl);
+  platform::WebViewSetup webViewSetup(const platform::WindowSpec& spec,
+                                      const std::string& startUrl);
 
   platform::Platform& platform_;
   AppContext context_;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "app/menu_bar.h"
 #include "services/log/log_service.h"
 #include "services/process/process_service.h"
 #include "services/shell/shell_service.h"
@@ -17,8 +18,13 @@ AppBuilder productBuilder() {
   builder.service(services::process::makeProcessService())
       .service(services::log::makeLogService())
       .service(services::shell::makeShellService())
-      .setup([](Application& app) {
-        return app.registerService(services::updater::makeUpdaterService());
+      .setup([](Application& app) -> std::expected<void, std::string> {
+        if (auto updater = app.registerService(services::updater::makeUpdaterService()); !updater) {
+          return updater;
+        }
+        const std::string& name = app.identity().name;
+        platform::AboutInfo about{.name = name, .version = app.identity().version};
+        return app.installMenuBar(buildMenuBar(app.config().identity.productName, name, about));
       });
   return builder;
 }
