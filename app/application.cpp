@@ -56,7 +56,10 @@ Application::Application(platform::Platform& platform, AppContext context, std::
   events_ = std::make_unique<services::core::EventSystem>(platform_.loop(), *bridge_);
 }
 
-Application::~Application() = default;
+Application::~Application() {
+  // Services go first: they may still reach the event system and the bridge as they stop.
+  services_.clear();
+}
 
 std::expected<void, std::string> Application::registerService(
     std::unique_ptr<ServicePlugin> service) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "support/url.h"
+
 namespace zora::app {
 namespace {
 
@@ -23,10 +25,11 @@ std::expected<std::string, std::string> resolveStartUrl(const platform::WindowSp
   } else if (spec.url.value == "index.html") {
     url = frontend.frontendUrl;
   } else {
-    // The front-end URL is a site root ("https://host/"), so a path inside it is appended.
-    std::string_view path = spec.url.value;
-    while (path.starts_with('/')) path.remove_prefix(1);
-    url = frontend.frontendUrl + std::string(path);
+    auto base = url::Url::parse(frontend.frontendUrl);
+    if (!base) return std::unexpected(base.error());
+    auto joined = url::Url::parse(spec.url.value, &*base);
+    if (!joined) return std::unexpected(joined.error());
+    url = joined->href();
   }
   if (hasScheme(url, "data")) {
     return std::unexpected("data URLs are not supported without the `webview-data-url` feature.");

@@ -8,6 +8,7 @@
 #include "services/process/process_service.h"
 #include "services/shell/shell_service.h"
 #include "services/updater/updater_service.h"
+#include "support/log.h"
 #include "support/panic.h"
 #include "support/thread.h"
 
@@ -24,7 +25,10 @@ AppBuilder productBuilder() {
         }
         const std::string& name = app.identity().name;
         platform::AboutInfo about{.name = name, .version = app.identity().version};
-        return app.installMenuBar(buildMenuBar(app.config().identity.productName, name, about));
+        auto menu =
+            app.installMenuBar(buildMenuBar(app.config().identity.productName, name, about));
+        if (menu) log::info(log::kCoreTarget, name + " " + app.identity().version + " started");
+        return menu;
       });
   return builder;
 }

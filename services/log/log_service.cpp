@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <mutex>
+
 #include "bridge/arguments.h"
 #include "page/scripts.h"
 #include "platform/base_directories.h"
@@ -20,8 +22,28 @@ OutputResult fileOutput(const std::filesystem::path& folder,
   return std::move(*file);
 }
 
+// The page destination emits through the application, which goes away at exit while the
+// process-wide log sink stays: emission stops when the application detaches.
+class PageEmitter {
+ public:
+  explicit PageEmitter(AppHandle& app) : app_(&app) {}
+  void emit(const nlohmann::ordered_json& payload) {
+    std::lock_guard lock(mutex_);
+    if (app_) app_->emitToAll("log://log", payload);
+  }
+  void detach() {
+    std::lock_guard lock(mutex_);
+    app_ = nullptr;
+  }
+
+ private:
+  std::mutex mutex_;
+  AppHandle* app_;
+};
+
 struct OutputBuilder {
   AppHandle& app;
+  std::shared_ptr<PageEmitter> pageEmitter;
 
   OutputResult operator()(const destination::Stdout&) const {
     return std::make_unique<StreamOutput>(stdout);
@@ -38,9 +60,8 @@ struct OutputBuilder {
     return fileOutput(*path, folder.fileName, app);
   }
   OutputResult operator()(const destination::Page&) const {
-    return std::make_unique<PageOutput>([&app = app](const nlohmann::ordered_json& payload) {
-      app.emitToAll("log://log", payload);
-    });
+    return std::make_unique<PageOutput>(
+        [emitter = pageEmitter](const nlohmann::ordered_json& payload) { emitter->emit(payload); });
   }
 };
 
@@ -90,10 +111,19 @@ class LogService final : public ServicePlugin {
 
   const CommandTable& commands() const override { return commands_; }
 
+  ~LogService() override {
+    if (pageEmitter_) pageEmitter_->detach();
+  }
+
+  void onRunEvent(AppHandle&, RunEvent& event) override {
+    if (std::holds_alternative<run_event::Exit>(event) && pageEmitter_) pageEmitter_->detach();
+  }
+
   std::expected<void, std::string> initialize(AppHandle& app, const nlohmann::json&) override {
+    pageEmitter_ = std::make_shared<PageEmitter>(app);
     std::vector<std::unique_ptr<LogOutput>> outputs;
     for (const LogDestination& destination : destinations_) {
-      auto output = std::visit(OutputBuilder{app}, destination);
+      auto output = std::visit(OutputBuilder{app, pageEmitter_}, destination);
       if (!output) return std::unexpected(output.error());
       outputs.push_back(std::move(*output));
     }
@@ -108,6 +138,7 @@ class LogService final : public ServicePlugin {
  private:
   std::vector<LogDestination> destinations_;
   std::shared_ptr<LogRouter> router_;
+  std::shared_ptr<PageEmitter> pageEmitter_;
   CommandTable commands_;
 };
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -169,6 +170,18 @@ TEST_F(StartupTest, ProductSetupRegistersTheUpdaterAfterTheMainWindow) {
   EXPECT_EQ(title, "Zoraradod");
   EXPECT_EQ(size, (platform::LogicalSize{1440, 900}));
   EXPECT_EQ(url, productConfig().frontend.frontendUrl);
+}
+
+TEST_F(StartupTest, TheStartIsRecordedInTheLogFile) {
+  Harness h;
+  h.run([](AppHandle& handle, RunEvent& e) {
+    if (isReady(e)) handle.terminate();
+  });
+  const auto file =
+      *testContext().directories.home / ".local/share/dav.uvarez.adida/logs/Zoraradod.log";
+  std::ifstream in(file);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(text.find("][app::core][INFO] Zoraradod 1.0.0 started\n"), std::string::npos) << text;
 }
 
 TEST_F(LifecycleTest, ClosingTheLastWindowEndsWithStatusZero) {

@@ -124,6 +124,10 @@ TEST(StartUrl, AppPathsJoinTheBaseAndDataUrlsAreRefused) {
   using Kind = platform::WindowUrl::Kind;
   EXPECT_EQ(resolve(Kind::AppPath, "index.html"), "https://app.example/");
   EXPECT_EQ(resolve(Kind::AppPath, "settings.html"), "https://app.example/settings.html");
+  EXPECT_EQ(resolve(Kind::AppPath, "a/../b c.html?x#y"), "https://app.example/b%20c.html?x#y");
+  frontend.frontendUrl = "https://app.example/web/start?x=1";
+  EXPECT_EQ(resolve(Kind::AppPath, "index.html"), "https://app.example/web/start?x=1");
+  EXPECT_EQ(resolve(Kind::AppPath, "next.html"), "https://app.example/web/next.html");
   EXPECT_EQ(resolve(Kind::External, "https://other.example/a?b"), "https://other.example/a?b");
   const std::string kDataRefused =
       "data URLs are not supported without the `webview-data-url` feature.";
