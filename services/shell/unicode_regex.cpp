@@ -3,6 +3,9 @@
 
 #include <pcre2.h>
 
+#include <new>
+#include <string>
+
 namespace zora::services::shell {
 namespace {
 
