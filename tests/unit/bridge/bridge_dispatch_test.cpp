@@ -11,6 +11,7 @@
 #include "support/panic.h"
 #include "support/percent_encoding.h"
 #include "tests/unit/fakes/admit_all_gate.h"
+#include "tests/unit/fakes/page_call.h"
 
 namespace zora {
 namespace {
@@ -83,14 +84,8 @@ class BridgeDispatchTest : public ::testing::Test {
   std::shared_ptr<RecordedReply> call(std::string command, std::string body,
                                       std::string origin = kAppOrigin, std::string key = kKey,
                                       std::string contentType = "application/json") {
-    platform::SchemeRequest request;
-    request.method = "POST";
-    request.path = "/" + url::percentEncode(command, url::kComponentSet);
-    request.headers = {{"Content-Type", contentType},
-                       {"Native-Invoke-Key", key},
-                       {"Origin", origin},
-                       {"Native-Callback", "1"},
-                       {"Native-Error", "2"}};
+    platform::SchemeRequest request = testing::pageCall(command, {}, key, origin);
+    request.headers.front().second = contentType;
     request.body.assign(body.begin(), body.end());
     return webView().feedSchemeRequest("ipc", std::move(request));
   }

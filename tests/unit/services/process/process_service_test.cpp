@@ -13,6 +13,7 @@
 #include "support/log.h"
 #include "support/percent_encoding.h"
 #include "tests/unit/fakes/admit_all_gate.h"
+#include "tests/unit/fakes/page_call.h"
 #include "tests/unit/services/process/test_programs.h"
 
 namespace zora::services::process {
@@ -90,18 +91,9 @@ class ProcessServiceTest : public ::testing::Test {
 
   static std::shared_ptr<RecordedReply> call(app::Application& app, const std::string& command,
                                              const json& args) {
-    platform::SchemeRequest request;
-    request.method = "POST";
-    request.path = "/" + url::percentEncode(command, url::kComponentSet);
-    request.headers = {{"Content-Type", "application/json"},
-                       {"Native-Invoke-Key", kKey},
-                       {"Origin", kOrigin},
-                       {"Native-Callback", "1"},
-                       {"Native-Error", "2"}};
-    const std::string body = args.dump();
-    request.body.assign(body.begin(), body.end());
     auto* window = static_cast<platform::headless::HeadlessWindow*>(app.window("main"));
-    return window->webView().feedSchemeRequest("ipc", std::move(request));
+    return window->webView().feedSchemeRequest(
+        "ipc", zora::testing::pageCall(command, args, kKey, kOrigin));
   }
 
   static std::string answer(const std::shared_ptr<RecordedReply>& reply) {

@@ -18,6 +18,7 @@
 #include "support/log.h"
 #include "support/percent_encoding.h"
 #include "tests/unit/fakes/admit_all_gate.h"
+#include "tests/unit/fakes/page_call.h"
 
 namespace zora::services::shell {
 namespace {
@@ -112,18 +113,9 @@ mv "$out.tmp" "$out"
 
   static std::shared_ptr<platform::headless::RecordedReply> feed(app::Application& app,
                                                                  const json& args) {
-    platform::SchemeRequest request;
-    request.method = "POST";
-    request.path = "/" + url::percentEncode("plugin:shell|open", url::kComponentSet);
-    request.headers = {{"Content-Type", "application/json"},
-                       {"Native-Invoke-Key", kKey},
-                       {"Origin", kOrigin},
-                       {"Native-Callback", "1"},
-                       {"Native-Error", "2"}};
-    const std::string body = args.dump();
-    request.body.assign(body.begin(), body.end());
     auto* window = static_cast<platform::headless::HeadlessWindow*>(app.window("main"));
-    return window->webView().feedSchemeRequest("ipc", std::move(request));
+    return window->webView().feedSchemeRequest(
+        "ipc", zora::testing::pageCall("plugin:shell|open", args, kKey, kOrigin));
   }
 
   // The opener's report as name → values, once it has written it (at most ten seconds).
