@@ -63,11 +63,6 @@ void ResourceRegistry::clear() {
   }
 }
 
-bool ResourceRegistry::contains(ResourceId rid) const {
-  std::lock_guard lock(mutex_);
-  return table_.contains(rid);
-}
-
 std::shared_ptr<Resource> ResourceRegistry::find(ResourceId rid) const {
   std::lock_guard lock(mutex_);
   auto found = table_.find(rid);

@@ -50,7 +50,6 @@ class ResourceRegistry {
   std::expected<void, std::string> close(ResourceId rid);
   // Releases every object.
   void clear();
-  bool contains(ResourceId rid) const;
 
  private:
   std::shared_ptr<Resource> find(ResourceId rid) const;

@@ -21,7 +21,8 @@
 #include "services/core/image.h"
 #include "services/core/resource_registries.h"
 #include "support/log.h"
-#include "support/percent_encoding.h"
+#include "tests/unit/fakes/admit_all_gate.h"
+#include "tests/unit/fakes/page_call.h"
 
 namespace zora::services::core {
 namespace {
@@ -35,17 +36,6 @@ using Owner = ResourceRegistries::Owner;
 constexpr const char* kKey = "core-services-key-01";
 constexpr const char* kOrigin = "https://app.example";
 constexpr auto kPatience = std::chrono::seconds(20);
-
-class AdmitAll final : public CommandGate {
- public:
-  std::optional<AdmittingGrants> admit(std::string_view, const CallSite&) const override {
-    return AdmittingGrants{};
-  }
-  std::string refusalText(std::string_view, std::string_view, const CallSite&) const override {
-    return "refused";
-  }
-  bool hasAppManifest() const override { return false; }
-};
 
 // A temporary home for the run's base directories.
 std::filesystem::path testHome() {
@@ -68,7 +58,7 @@ class CoreServicesTest : public ::testing::Test {
     log::uninstallSinkForTests();
     app::AppContext context = app::productContext();
     context.config.frontend.frontendUrl = std::string(kOrigin) + "/";
-    context.commandGate = std::make_shared<AdmitAll>();
+    context.commandGate = std::make_shared<zora::testing::AdmitAllGate>();
     context.directories.home = testHome();
     context.directories.variables.clear();
     context.directories.userDirsFile.clear();
@@ -88,25 +78,21 @@ class CoreServicesTest : public ::testing::Test {
     ASSERT_EQ(ended_.wait_for(kPatience), std::future_status::ready);
   }
 
-  HeadlessWebView& webView(const std::string& label = "main") {
-    return static_cast<HeadlessWindow*>(app_->window(label))->webView();
+  // Main thread only; null once the window is gone.
+  HeadlessWebView* webView(const std::string& label = "main") {
+    auto* window = static_cast<HeadlessWindow*>(app_->window(label));
+    return window ? &window->webView() : nullptr;
   }
 
   // Calls a command as the page of `label` does and waits for its answer: "ok <json>" or
   // "error <json>".
   std::string call(std::string_view command, const json& args, const std::string& label = "main") {
-    platform::SchemeRequest request;
-    request.method = "POST";
-    request.path = "/" + url::percentEncode(command, url::kComponentSet);
-    request.headers = {{"Content-Type", "application/json"},
-                       {"Native-Invoke-Key", kKey},
-                       {"Origin", kOrigin},
-                       {"Native-Callback", "1"},
-                       {"Native-Error", "2"}};
-    const std::string body = args.dump();
-    request.body.assign(body.begin(), body.end());
-    auto reply = onMain([&] { return webView(label).feedSchemeRequest("ipc", request); });
-    if (!reply) return "<no loop>";
+    const auto request = zora::testing::pageCall(command, args, kKey, kOrigin);
+    auto reply = onMain([&] {
+      HeadlessWebView* view = webView(label);
+      return view ? view->feedSchemeRequest("ipc", request) : nullptr;
+    });
+    if (!reply || !*reply) return "<no web view>";
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (!onMain([&] { return (*reply)->done(); }).value_or(true)) {
       if (std::chrono::steady_clock::now() > deadline) return "<timed out>";
@@ -124,8 +110,16 @@ class CoreServicesTest : public ::testing::Test {
   static std::string error(std::string_view text) { return "error " + json(text).dump(); }
 
   std::vector<std::string> scripts(const std::string& label = "main") {
-    return onMain([&] { return webView(label).evaluatedScripts(); })
+    return onMain([&] {
+             HeadlessWebView* view = webView(label);
+             return view ? view->evaluatedScripts() : std::vector<std::string>{};
+           })
         .value_or(std::vector<std::string>{});
+  }
+
+  std::string lastScript(const std::string& label = "main") {
+    auto all = scripts(label);
+    return all.empty() ? "<none>" : all.back();
   }
 
   // Whether some script evaluated in the page contains `text`.
@@ -161,7 +155,7 @@ TEST_F(CoreServicesTest, DefaultWindowIconIsACopyTheCallingPageHolds) {
   const std::string rgba = call("plugin:image|rgba", {{"rid", rid}});
   ASSERT_TRUE(rgba.starts_with("ok "));
   EXPECT_EQ(json::parse(rgba.substr(3)), json(app::defaultWindowIcon()));
-  EXPECT_TRUE(registry(Owner::Webview)->contains(static_cast<ResourceId>(rid)));
+  EXPECT_TRUE(registry(Owner::Webview)->get<Image>(static_cast<ResourceId>(rid)));
 }
 
 TEST_F(CoreServicesTest, ImagesFromPixels) {
@@ -277,20 +271,20 @@ TEST_F(EventServiceTest, AnAnyListenerHearsAnEmissionToTheMainWindowAndOtherLabe
                                           {"event", "greet"},
                                           {"payload", {{"to", "main"}}}}),
             "ok null");
-  EXPECT_EQ(scripts().back(), dispatch("greet", R"({"to":"main"})", std::to_string(any)));
+  EXPECT_EQ(lastScript(), dispatch("greet", R"({"to":"main"})", std::to_string(any)));
 }
 
 TEST_F(EventServiceTest, EmitWithoutPayloadDeliversNull) {
   const EventId id = listen("ping", {{"kind", "App"}});
   EXPECT_EQ(call("plugin:event|emit", {{"event", "ping"}}), "ok null");
-  EXPECT_EQ(scripts().back(), dispatch("ping", "null", std::to_string(id)));
+  EXPECT_EQ(lastScript(), dispatch("ping", "null", std::to_string(id)));
 }
 
 TEST_F(EventServiceTest, UnlistenAnswersNullEvenForAnIdNeverIssued) {
   const EventId id = listen("ping", {{"kind", "Any"}});
   EXPECT_EQ(call("plugin:event|unlisten", {{"event", "ping"}, {"eventId", 4000000}}), "ok null");
   EXPECT_EQ(call("plugin:event|unlisten", {{"event", "ping"}, {"eventId", id}}), "ok null");
-  EXPECT_EQ(scripts().back(),
+  EXPECT_EQ(lastScript(),
             fmt::format(R"(window.__internal_unstable_listeners_remove__("ping", {}))", id));
   const auto before = scripts().size();
   call("plugin:event|emit", {{"event", "ping"}});
@@ -333,7 +327,7 @@ TEST_F(EventServiceTest, NativeEmissionsReachThePage) {
   const EventId id = listen("log://log", {{"kind", "Any"}});
   onMain([&] { app_->emitToAll("log://log", {{"message", "hi"}, {"level", 3}}); });
   onMain([] {});  // the dispatch is a loop job of its own
-  EXPECT_EQ(scripts().back(),
+  EXPECT_EQ(lastScript(),
             dispatch("log://log", R"({"message":"hi","level":3})", std::to_string(id)));
 }
 
@@ -355,8 +349,8 @@ TEST_F(EventServiceTest, APageListeningWithTheWindowsTargetHoldsTheCloseRequest)
   const EventId id = listen("native://close-requested", {{"kind", "Window"}, {"label", "main"}});
   onMain([&] { app_->window("main")->requestClose(); });
   onMain([] {});
-  EXPECT_TRUE(onMain([&] { return app_->window("main") != nullptr; }).value_or(false));
-  EXPECT_EQ(scripts().back(), dispatch("native://close-requested", "null", std::to_string(id)));
+  ASSERT_TRUE(onMain([&] { return app_->window("main") != nullptr; }).value_or(false));
+  EXPECT_EQ(lastScript(), dispatch("native://close-requested", "null", std::to_string(id)));
 }
 
 TEST_F(EventServiceTest, AnAnyListenerDoesNotHoldTheCloseRequest) {
@@ -433,7 +427,9 @@ TEST_F(PathServiceTest, ResolveFailsWhenTheWorkingDirectoryIsGone) {
 }
 
 TEST_F(CoreServicesTest, PageScriptsOfPathWindowAndWebview) {
-  const auto& injected = webView().setup().documentStartScripts;
+  const auto injected = onMain([&] {
+                          return webView()->setup().documentStartScripts;
+                        }).value_or(std::vector<std::string>{});
   auto injectedHas = [&](std::string_view text) {
     return std::ranges::any_of(injected, [&](const std::string& s) { return s.contains(text); });
   };
