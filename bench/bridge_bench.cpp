@@ -1,13 +1,14 @@
 // The native dispatch path without a web view: a scheme request for "plugin:app|version" is
-// parsed, its invoke key checked, admitted by the product's grant, run and answered as an HTTP
-// response. Also the refusal path, which builds its text.
+// parsed, its invoke key checked, admitted by the product's grant, run (on the task pool, like
+// every app command) and answered as an HTTP response back on the main thread. Also the refusal
+// path, which builds its text and answers at once.
 
 #include <benchmark/benchmark.h>
 
 #include "app/application.h"
 #include "app/product_config.h"
-#include "services/core/core_services.h"
 #include "platform/headless/headless_platform.h"
+#include "services/core/core_services.h"
 
 namespace {
 
@@ -49,14 +50,27 @@ platform::SchemeRequest request(std::string path) {
           {'{', '}'}};
 }
 
+// One call after another: a command that runs on the task pool answers through the loop, so the
+// loop runs and each step waits for the previous answer.
 void Dispatch(benchmark::State& state, std::string path) {
   Fixture fixture;
   auto& view = fixture.webView();
+  auto& loop = fixture.app->loop();
   const auto prototype = request(std::move(path));
-  for (auto _ : state) {
-    auto reply = view.feedSchemeRequest("ipc", prototype);
-    benchmark::DoNotOptimize(reply->response()->body.data());
-  }
+  std::shared_ptr<platform::headless::RecordedReply> reply;
+  std::function<void()> step = [&] {
+    if (reply && !reply->done()) {
+      loop.post(step);
+      return;
+    }
+    if (!state.KeepRunning()) {
+      loop.exit(0);
+      return;
+    }
+    reply = view.feedSchemeRequest("ipc", prototype);
+    loop.post(step);
+  };
+  loop.run(step);
 }
 BENCHMARK_CAPTURE(Dispatch, granted_app_version, "/plugin%3Aapp%7Cversion");
 BENCHMARK_CAPTURE(Dispatch, refused_window_show, "/plugin%3Awindow%7Cshow");
