@@ -48,17 +48,19 @@ class AppService final : public ServicePlugin {
   const CommandTable& commands() const override {
     using enum CommandThread;
     static const CommandTable kCommands = {
-        {"name", valueCommand(Pool,
+        // Constant reads answer at once on the main thread: a hop to the pool and back would
+        // cost more than the read.
+        {"name", valueCommand(Main,
                               [](Invocation& call) -> Result {
                                 return call.app.config().identity.productName;
                               })},
         {"version",
          valueCommand(
-             Pool, [](Invocation& call) -> Result { return call.app.config().identity.version; })},
+             Main, [](Invocation& call) -> Result { return call.app.config().identity.version; })},
         {"native_version",
-         valueCommand(Pool, [](Invocation&) -> Result { return kNativeVersion; })},
+         valueCommand(Main, [](Invocation&) -> Result { return kNativeVersion; })},
         {"default_window_icon", valueCommand(Pool, defaultWindowIcon)},
-        // The remaining commands act on windows, which only the main thread may touch.
+        // These act on windows, which only the main thread may touch.
         {"app_hide", valueCommand(Main,
                                   [](Invocation& call) {
                                     return answerNull(call.app.setApplicationHidden(true));
