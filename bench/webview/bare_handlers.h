@@ -1,0 +1,39 @@
+#pragma once
+// The bare handlers the bridge is measured against: they answer the same kind of call at once,
+// with the answers the bridge gives, and with none of its work in between (no parsing, no invoke
+// key, no grant, no dispatch).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/window.h"
+
+namespace zora::bench {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// What `app|version` answers in this product.
+inline constexpr std::string_view kVersionJson = "\"1.0.0\"";
+inline constexpr std::size_t kRawAnswerSize = 1024 * 1024;
+
+// The raw answer both the bridge's bench command and the bare handler send.
+std::shared_ptr<const Bytes> rawAnswer();
+
+// The scheme answers: "/version" as the bridge answers a JSON value, "/bytes" as it answers raw
+// bytes; nothing for any other path.
+std::optional<platform::SchemeResponse> bareSchemeAnswer(std::string_view path,
+                                                         const Bytes& rawBytes);
+
+// A control answer: an empty 204 the page may read.
+platform::SchemeResponse bareNoContent();
+
+// Posted messages "bare:<id> ...": the script that hands the version to the page's bare callback
+// <id>; nothing for any other text.
+inline constexpr std::string_view kBareMessagePrefix = "bare:";
+std::optional<std::string> bareMessageAnswer(std::string_view text);
+
+}  // namespace zora::bench

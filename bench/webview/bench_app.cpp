@@ -1,0 +1,32 @@
+#include "bench/webview/bench_app.h"
+
+#include "app/product_config.h"
+#include "app/startup.h"
+#include "bench/webview/bench_platform.h"
+#include "bench/webview/bytes_service.h"
+#include "platform/gtk/gtk_platform.h"
+
+namespace zora::bench {
+
+int runBenchApp(const std::string& webAppUrl) {
+  auto bytes = rawAnswer();
+  Harness harness(bytes);
+  auto makePlatform = [&]() -> std::expected<std::unique_ptr<platform::Platform>, std::string> {
+    auto real = platform::gtk::createGtkPlatform();
+    if (!real) return std::unexpected(real.error());
+    return std::make_unique<BenchPlatform>(std::move(*real), harness);
+  };
+  auto makeContext = [&] {
+    app::AppContext context = app::productContext();
+    context.config.frontend.frontendUrl = webAppUrl;
+    context.commandGate = std::make_shared<BytesCommandGate>(std::move(context.commandGate));
+    return context;
+  };
+  return app::exitStatusOf([&] {
+    app::AppBuilder builder = app::productBuilder();
+    builder.service(makeBytesService(bytes));
+    return app::run(makePlatform, std::move(builder), makeContext);
+  });
+}
+
+}  // namespace zora::bench

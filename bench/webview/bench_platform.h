@@ -1,0 +1,31 @@
+#pragma once
+// The GTK platform with the benchmark's harness in every web view it creates; everything else
+// goes to the real platform unchanged.
+
+#include <memory>
+
+#include "bench/webview/harness.h"
+#include "platform/platform.h"
+
+namespace zora::bench {
+
+class BenchPlatform final : public platform::Platform {
+ public:
+  BenchPlatform(std::unique_ptr<platform::Platform> real, Harness& harness)
+      : real_(std::move(real)), harness_(harness) {}
+
+  platform::EventLoop& loop() override { return real_->loop(); }
+  std::expected<std::unique_ptr<platform::Window>, std::string> createWindow(
+      const platform::WindowSpec& spec, const platform::WebViewSetup& setup,
+      platform::WindowCallbacks callbacks) override;
+  std::expected<std::optional<platform::MenuBar>, std::string> installMenuBar(
+      platform::MenuBar menuBar, platform::MenuActions actions) override {
+    return real_->installMenuBar(std::move(menuBar), std::move(actions));
+  }
+
+ private:
+  std::unique_ptr<platform::Platform> real_;
+  Harness& harness_;
+};
+
+}  // namespace zora::bench

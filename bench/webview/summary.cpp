@@ -1,0 +1,228 @@
+#include "bench/webview/summary.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string_view>
+
+namespace zora::bench {
+namespace {
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::ranges::sort(values);
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double mib(long kib) {
+  return static_cast<double>(kib) / 1024;
+}
+
+// One workload of the page: what it calls, over which pair of channels, and the bare-WebKitGTK
+// figures of the probe for the rows that have one.
+struct Workload {
+  std::string_view test;
+  std::string_view title;
+  Channel bridge;
+  Channel bare;
+  double bytesPerCall;  // 0 for small answers
+  std::map<std::string_view, std::string_view> probe;
+};
+
+const std::vector<Workload>& workloads() {
+  static const std::vector<Workload> kWorkloads{
+      {"scheme-version",
+       "ipc scheme, app|version",
+       Channel::SchemeBridge,
+       Channel::SchemeBare,
+       0,
+       {{"median", "0.41-0.55"},
+        {"mean", "0.51-0.62"},
+        {"p99", "1.4-1.9"},
+        {"flight", "3600-4600"}}},
+      {"message-version",
+       "posted message, app|version",
+       Channel::MessageBridge,
+       Channel::MessageBare,
+       0,
+       {{"median", "0.24-0.30"},
+        {"mean", "0.28-0.35"},
+        {"p99", "0.9-1.2"},
+        {"flight", "5500-7800"}}},
+      {"scheme-bytes",
+       "ipc scheme, 1 MiB raw answer",
+       Channel::SchemeBridge,
+       Channel::SchemeBare,
+       1024.0 * 1024,
+       {{"rate", "37-44"}}},
+  };
+  return kWorkloads;
+}
+
+// A row of the bridge table: a figure read from the sequential or the in-flight phase, and
+// whether more of it means slower (a time) or faster (a rate).
+struct Row {
+  std::string_view key;
+  std::string_view label;
+  std::string_view mode;
+  bool isTime;
+  std::function<double(const PhaseStats&, double bytesPerCall)> value;
+};
+
+double callsPerSecond(const PhaseStats& p) {
+  return p.durationMs > 0 ? static_cast<double>(p.calls) * 1000 / p.durationMs : 0;
+}
+
+std::vector<Row> rowsFor(const Workload& w) {
+  std::vector<Row> rows{
+      {"median", "sequential, median (ms)", "seq", true,
+       [](const PhaseStats& p, double) { return p.medianMs; }},
+      {"mean", "sequential, mean (ms)", "seq", true,
+       [](const PhaseStats& p, double) { return p.meanMs; }},
+      {"p99", "sequential, p99 (ms)", "seq", true,
+       [](const PhaseStats& p, double) { return p.p99Ms; }},
+      {"max", "sequential, max (ms)", "seq", true,
+       [](const PhaseStats& p, double) { return p.maxMs; }},
+  };
+  if (w.bytesPerCall > 0) {
+    rows.push_back({"rate", "sequential (MB/s)", "seq", false, [](const PhaseStats& p, double b) {
+                      return p.meanMs > 0 ? b / 1e6 / (p.meanMs / 1000) : 0;
+                    }});
+    rows.push_back({"flight", "16 in flight (MB/s)", "flight", false,
+                    [](const PhaseStats& p, double b) { return callsPerSecond(p) * b / 1e6; }});
+  } else {
+    rows.push_back({"flight", "16 in flight (calls/s)", "flight", false,
+                    [](const PhaseStats& p, double) { return callsPerSecond(p); }});
+  }
+  return rows;
+}
+
+// The first process of a run's memory is the application's own.
+template <class Run>
+std::string displayName(const Run& run, const ProcessMemory& process) {
+  return &process == &run.memory.front() ? "UI process" : process.name;
+}
+
+const PhaseStats* findPhase(const RunReport& run, std::string_view test, std::string_view mode,
+                            Channel channel) {
+  for (const auto& phase : run.phases) {
+    if (phase.test == test && phase.mode == mode && phase.channel == channel) return &phase;
+  }
+  return nullptr;
+}
+
+std::string number(double value) {
+  return value >= 100 ? fmt::format("{:.0f}", value) : fmt::format("{:.3f}", value);
+}
+
+// Per run: bridge, bare, and the bridge's cost relative to bare (above 1 is slower).
+struct Figures {
+  std::vector<double> bridge, bare, ratio;
+};
+
+Figures collect(const std::vector<RunReport>& runs, const Workload& w, const Row& row) {
+  Figures f;
+  for (const auto& run : runs) {
+    const PhaseStats* bridge = findPhase(run, w.test, row.mode, w.bridge);
+    const PhaseStats* bare = findPhase(run, w.test, row.mode, w.bare);
+    if (!bridge || !bare) continue;
+    double b = row.value(*bridge, w.bytesPerCall), r = row.value(*bare, w.bytesPerCall);
+    f.bridge.push_back(b);
+    f.bare.push_back(r);
+    if (b > 0 && r > 0) f.ratio.push_back(row.isTime ? b / r : r / b);
+  }
+  return f;
+}
+
+}  // namespace
+
+void printStartup(const std::vector<StartRun>& runs) {
+  if (runs.empty()) return;
+  fmt::print("\n== Start-up: process start to the first main-frame load finished (ms)\n");
+  std::vector<double> counted;
+  std::string list;
+  for (std::size_t i = 1; i < runs.size(); ++i) {
+    counted.push_back(runs[i].startMs);
+    list += fmt::format(" {:.0f}", runs[i].startMs);
+  }
+  fmt::print("  warm-up {:.0f} (not counted); runs:{}; median {:.0f}\n", runs[0].startMs, list,
+             median(counted));
+  fmt::print("  probe, bare WebKitGTK: median 803 (another batch 831)\n");
+
+  fmt::print("\n== Memory 1 s after the first load (MiB), median of the counted runs\n");
+  fmt::print("  {:<24}{:>8}{:>8}{:>8}   probe, bare WebKitGTK: RSS / peak / PSS\n", "process",
+             "RSS", "peak", "PSS");
+  static const std::map<std::string_view, std::string_view> kProbe{
+      {"UI process", "147-153 / 147-153 / 74-77"},
+      {"WebKitWebProcess", "227-243 / 229-247 / 156-170"},
+      {"WebKitNetworkProcess", "65 / 65 / 30"},
+  };
+  std::map<std::string, std::vector<const ProcessMemory*>> byName;
+  for (std::size_t i = 1; i < runs.size(); ++i) {
+    for (const auto& process : runs[i].memory)
+      byName[displayName(runs[i], process)].push_back(&process);
+  }
+  double rss = 0, hwm = 0, pss = 0;
+  for (const auto& [name, samples] : byName) {
+    auto med = [&](long ProcessMemory::*field) {
+      std::vector<double> values;
+      for (const auto* s : samples) values.push_back(mib(s->*field));
+      return median(values);
+    };
+    double r = med(&ProcessMemory::rssKiB), h = med(&ProcessMemory::hwmKiB),
+           p = med(&ProcessMemory::pssKiB);
+    rss += r, hwm += h, pss += p;
+    auto probe = kProbe.find(name);
+    fmt::print("  {:<24}{:>8.0f}{:>8.0f}{:>8.0f}   {}\n", name, r, h, p,
+               probe == kProbe.end() ? "" : probe->second);
+  }
+  fmt::print("  {:<24}{:>8.0f}{:>8.0f}{:>8.0f}   probe total: 439-462 / 441-466 / 260-278\n", "all",
+             rss, hwm, pss);
+}
+
+void printBridge(const std::vector<RunReport>& runs) {
+  if (runs.empty()) return;
+  fmt::print(
+      "\n== Bridge against bare handlers in the real web view: {} run(s); each figure is the "
+      "median of the runs;\n   round trips are gaps between consecutive call arrivals; ratio = "
+      "bridge cost / bare cost (per-run min-max)\n",
+      runs.size());
+  std::vector<std::string> verdicts;
+  for (const Workload& w : workloads()) {
+    fmt::print("\n  {:<30}{:>10}{:>10}{:>8}  {:<13}{}\n", w.title, "bridge", "bare", "ratio",
+               "(min-max)", "probe, bare WebKitGTK");
+    for (const Row& row : rowsFor(w)) {
+      Figures f = collect(runs, w, row);
+      if (f.ratio.empty()) continue;
+      auto [low, high] = std::ranges::minmax(f.ratio);
+      auto probe = w.probe.find(row.key);
+      fmt::print("  {:<30}{:>10}{:>10}{:>8.2f}  {:<13}{}\n", row.label, number(median(f.bridge)),
+                 number(median(f.bare)), median(f.ratio), fmt::format("({:.2f}-{:.2f})", low, high),
+                 probe == w.probe.end() ? "" : probe->second);
+      if (row.key == "median" || row.key == "flight") {
+        double ratio = median(f.ratio);
+        verdicts.push_back(fmt::format("  {}, {}: {:.2f} {}", w.title, row.label, ratio,
+                                       ratio <= kGoalRatio ? "met" : "NOT met"));
+      }
+    }
+  }
+  fmt::print("\n== Goal: the bridge within {:.2f} x the bare handler\n", kGoalRatio);
+  for (const auto& verdict : verdicts) fmt::print("{}\n", verdict);
+
+  fmt::print("\n== Peak memory of each bridge run (VmHWM at its end, MiB)\n");
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    std::string line;
+    long sum = 0;
+    for (const auto& process : runs[i].memory) {
+      line += fmt::format("  {} {:.0f}", displayName(runs[i], process), mib(process.hwmKiB));
+      sum += process.hwmKiB;
+    }
+    fmt::print("  run {}:{}  sum {:.0f}\n", i + 1, line, mib(sum));
+  }
+}
+
+}  // namespace zora::bench
