@@ -1,7 +1,7 @@
 // The native dispatch path without a web view: a scheme request for "plugin:app|version" is
-// parsed, its invoke key checked, admitted by the product's grant, run (on the task pool, like
-// every app command) and answered as an HTTP response back on the main thread. Also the refusal
-// path, which builds its text and answers at once.
+// parsed, its invoke key checked, admitted by the product's grant, run and answered as an HTTP
+// response. Also the refusal path, which builds its text and answers at once, and a command
+// that runs on the task pool and is answered back on the main thread.
 
 #include <benchmark/benchmark.h>
 
@@ -38,7 +38,7 @@ struct Fixture {
   }
 };
 
-platform::SchemeRequest request(std::string path) {
+platform::SchemeRequest request(std::string path, std::string_view body) {
   return {"POST",
           "",
           std::move(path),
@@ -47,32 +47,37 @@ platform::SchemeRequest request(std::string path) {
            {"Origin", "https://app.example"},
            {"Native-Callback", "1234567"},
            {"Native-Error", "7654321"}},
-          {'{', '}'}};
+          {body.begin(), body.end()}};
 }
 
-// One call after another: a command that runs on the task pool answers through the loop, so the
-// loop runs and each step waits for the previous answer.
-void Dispatch(benchmark::State& state, std::string path) {
+// One call after another, inside the running loop. A command answered at once goes straight on
+// to the next call; one answered later from the task pool lets the loop run until its answer
+// arrives.
+void Dispatch(benchmark::State& state, std::string path, std::string_view body) {
   Fixture fixture;
   auto& view = fixture.webView();
   auto& loop = fixture.app->loop();
-  const auto prototype = request(std::move(path));
+  const auto prototype = request(std::move(path), body);
   std::shared_ptr<platform::headless::RecordedReply> reply;
   std::function<void()> step = [&] {
     if (reply && !reply->done()) {
       loop.post(step);
       return;
     }
-    if (!state.KeepRunning()) {
-      loop.exit(0);
-      return;
+    while (state.KeepRunning()) {
+      reply = view.feedSchemeRequest("ipc", prototype);
+      if (!reply->done()) {
+        loop.post(step);
+        return;
+      }
     }
-    reply = view.feedSchemeRequest("ipc", prototype);
-    loop.post(step);
+    loop.exit(0);
   };
   loop.run(step);
 }
-BENCHMARK_CAPTURE(Dispatch, granted_app_version, "/plugin%3Aapp%7Cversion");
-BENCHMARK_CAPTURE(Dispatch, refused_window_show, "/plugin%3Awindow%7Cshow");
+BENCHMARK_CAPTURE(Dispatch, granted_app_version, "/plugin%3Aapp%7Cversion", "{}");
+BENCHMARK_CAPTURE(Dispatch, refused_window_show, "/plugin%3Awindow%7Cshow", "{}");
+BENCHMARK_CAPTURE(Dispatch, pool_event_emit, "/plugin%3Aevent%7Cemit",
+                  R"({"event":"bench"})");
 
 }  // namespace

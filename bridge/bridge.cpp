@@ -69,9 +69,7 @@ void Bridge::dispatch(CommandRequest request, const std::string& windowLabel,
                  request.invokeKey.c_str());
     return;
   }
-  const acl::Origin origin =
-      isLocal(request.url) ? acl::Origin::local() : acl::Origin::remote(request.url);
-  const CallSite site{windowLabel, webviewLabel, origin};
+  const CallSite site{windowLabel, webviewLabel, originOf(request.url)};
   const CommandName name = parseCommandName(request.command);
   Resolver resolver = resolverFor(std::move(respond));
 
@@ -123,6 +121,14 @@ void Bridge::run(const CommandSpec& spec, std::shared_ptr<Invocation> call) {
     return;
   }
   TaskPool::shared().spawn([run = spec.run, call = std::move(call)] { run(*call); });
+}
+
+acl::Origin Bridge::originOf(const std::string& url) {
+  if (url != lastUrl_) {
+    lastUrlLocal_ = isLocal(url);
+    lastUrl_ = url;
+  }
+  return lastUrlLocal_ ? acl::Origin::local() : acl::Origin::remote(url);
 }
 
 Resolver Bridge::resolverFor(Responder respond) {

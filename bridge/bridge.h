@@ -56,6 +56,7 @@ class Bridge final : public ScriptRunner {
  private:
   static void run(const CommandSpec& spec, std::shared_ptr<Invocation> call);
   Resolver resolverFor(Responder respond);
+  acl::Origin originOf(const std::string& url);
 
   AppHandle& app_;
   Settings settings_;
@@ -63,6 +64,9 @@ class Bridge final : public ScriptRunner {
   ServiceLookup services_;
   WebViewLookup webviews_;
   ChannelDataQueue channelData_;
+  // The calls of a page carry the same URL one after another: its origin is kept for the next.
+  std::string lastUrl_;
+  bool lastUrlLocal_ = false;
 };
 
 }  // namespace zora

@@ -1,30 +1,29 @@
 #pragma once
 // Request headers with case-insensitive names, as HTTP has them.
 
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace zora {
 
-struct CaseInsensitiveLess {
-  using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const;
-};
+// Equal names in ASCII case folding; header names are ASCII tokens.
+bool headerNameEquals(std::string_view a, std::string_view b);
 
+// A request carries a handful of headers, so a flat list searched in order beats a tree.
 class HttpHeaderMap {
  public:
-  void set(std::string name, std::string value) { values_[std::move(name)] = std::move(value); }
-  std::optional<std::string_view> get(std::string_view name) const {
-    auto found = values_.find(name);
-    if (found == values_.end()) return std::nullopt;
-    return found->second;
-  }
-  const std::map<std::string, std::string, CaseInsensitiveLess>& all() const { return values_; }
+  using Entry = std::pair<std::string, std::string>;
+
+  // Replaces the value of a header already present under any spelling of the name.
+  void set(std::string name, std::string value);
+  std::optional<std::string_view> get(std::string_view name) const;
+  const std::vector<Entry>& all() const { return entries_; }
 
  private:
-  std::map<std::string, std::string, CaseInsensitiveLess> values_;
+  std::vector<Entry> entries_;
 };
 
 // Visible ASCII, the spaces and tabs between, as a header value may hold.

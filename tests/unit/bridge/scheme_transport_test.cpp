@@ -51,6 +51,24 @@ TEST(SchemeTransport, ReadsAValidCall) {
   EXPECT_EQ(std::get<nlohmann::json>(call->payload), nlohmann::json::object());
 }
 
+TEST(SchemeTransport, HeaderNamesMatchInAnyCaseAndALaterRepeatWins) {
+  SchemeRequest request = validRequest();
+  request.headers = {{"content-type", "application/json"},
+                     {"NATIVE-INVOKE-KEY", "stale"},
+                     {"origin", "https://app.example"},
+                     {"native-callback", "12"},
+                     {"Native-Error", "13"},
+                     {"Native-Invoke-key", "key"},
+                     {"X-Page", "1"}};
+  auto call = parseSchemeRequest(request);
+  ASSERT_TRUE(call);
+  EXPECT_EQ(call->invokeKey, "key");
+  EXPECT_EQ(call->callback, 12u);
+  EXPECT_EQ(call->headers.get("x-page"), "1");
+  EXPECT_EQ(call->headers.get("X-Pag"), std::nullopt);
+  EXPECT_EQ(call->headers.all().size(), 6u);
+}
+
 TEST(SchemeTransport, CommandNamesSurvivePercentEncoding) {
   SchemeRequest request = validRequest();
   request.path = "/plugin%3Aweird%20name%7Cdo%7Cmore%FF";
