@@ -49,10 +49,7 @@ Application::Application(platform::Platform& platform, AppContext context, std::
   bridge_ = std::make_unique<Bridge>(
       *this, bridgeSettings(context_, std::move(invokeKey)), std::move(gate),
       [this](std::string_view name) { return service(name); },
-      [this](std::string_view label) -> platform::WebView* {
-        platform::Window* owner = window(std::string(label));
-        return owner ? &owner->webView() : nullptr;
-      });
+      [this](std::string_view label) { return webview(std::string(label)); });
   events_ = std::make_unique<services::core::EventSystem>(platform_.loop(), *bridge_);
 }
 
@@ -79,11 +76,7 @@ std::expected<void, std::string> Application::createWindow(const platform::Windo
   auto startUrl = resolveStartUrl(spec, context_.config.frontend);
   if (!startUrl) return std::unexpected(startUrl.error());
   const std::string label = spec.label;
-  platform::WindowCallbacks callbacks{
-      .closeRequested = [this, label] { onCloseRequested(label); },
-      .destroyed = [this, label] { onDestroyed(label); },
-  };
-  auto window = platform_.createWindow(spec, webViewSetup(spec, *startUrl), std::move(callbacks));
+  auto window = platform_.createWindow(spec, webViewSetup(spec, *startUrl), windowCallbacks(label));
   if (!window) return std::unexpected(window.error());
   windows_.emplace(label, std::move(*window));
   registries_.open(ResourceRegistries::Owner::Window, label);
@@ -91,6 +84,56 @@ std::expected<void, std::string> Application::createWindow(const platform::Windo
   services::core::emitWindowCreated(*events_, label);
   services::core::emitWebviewCreated(*events_, label);
   return {};
+}
+
+platform::WindowCallbacks Application::windowCallbacks(const std::string& label) {
+  using Kind = run_event::WindowEvent::Kind;
+  using nlohmann::ordered_json;
+  using services::core::WindowEventKind;
+  auto sizeJson = [](platform::PhysicalSize size) {
+    return ordered_json{{"width", size.width}, {"height", size.height}};
+  };
+  return {
+      .closeRequested = [this, label] { onCloseRequested(label); },
+      .destroyed = [this, label] { onDestroyed(label); },
+      .resized =
+          [this, label, sizeJson](platform::PhysicalSize size) {
+            announce(WindowEventKind::Resize, sizeJson(size),
+                     {.label = label, .kind = Kind::Resized, .size = size});
+          },
+      .moved =
+          [this, label](platform::PhysicalPosition position) {
+            announce(WindowEventKind::Move, {{"x", position.x}, {"y", position.y}},
+                     {.label = label, .kind = Kind::Moved, .position = position});
+          },
+      .focusChanged =
+          [this, label](bool focused) {
+            announce(focused ? WindowEventKind::Focus : WindowEventKind::Blur, nullptr,
+                     {.label = label, .kind = focused ? Kind::Focused : Kind::Blurred});
+          },
+      .scaleFactorChanged =
+          [this, label, sizeJson](double scaleFactor, platform::PhysicalSize size) {
+            announce(WindowEventKind::ScaleChange,
+                     {{"scaleFactor", scaleFactor}, {"size", sizeJson(size)}},
+                     {.label = label,
+                      .kind = Kind::ScaleFactorChanged,
+                      .size = size,
+                      .scaleFactor = scaleFactor});
+          },
+      .themeChanged =
+          [this, label](platform::Theme theme) {
+            announce(WindowEventKind::ThemeChanged,
+                     theme == platform::Theme::Dark ? "dark" : "light",
+                     {.label = label, .kind = Kind::ThemeChanged, .theme = theme});
+          },
+  };
+}
+
+void Application::announce(services::core::WindowEventKind kind,
+                           const nlohmann::ordered_json& payload, run_event::WindowEvent event) {
+  if (!windows_.contains(event.label)) return;  // reported after the window went
+  services::core::emitWindowEvent(*events_, event.label, kind, eventPayload(payload));
+  deliver(std::move(event));
 }
 
 // The main window and its web view share their label.
@@ -217,14 +260,20 @@ std::optional<RgbaPixels> Application::defaultWindowIcon() const {
   return RgbaPixels{context_.defaultWindowIcon, kDefaultIconSide, kDefaultIconSide};
 }
 
-// The platform layer has no call yet that hides, shows or themes the windows it made.
-std::expected<void, std::string> Application::setApplicationHidden(bool hidden) {
-  return std::unexpected(hidden ? "hiding the application is not available on this platform"
-                                : "showing the application is not available on this platform");
+platform::WebView* Application::webview(const std::string& label) {
+  platform::Window* owner = window(label);
+  return owner ? &owner->webView() : nullptr;
 }
 
-std::expected<void, std::string> Application::setApplicationTheme(std::optional<platform::Theme>) {
-  return std::unexpected("setting the application theme is not available on this platform");
+std::expected<void, std::string> Application::setApplicationHidden(bool hidden) {
+  for (const auto& [label, window] : windows_) window->setHidden(hidden);
+  return {};
+}
+
+std::expected<void, std::string> Application::setApplicationTheme(
+    std::optional<platform::Theme> theme) {
+  for (const auto& [label, window] : windows_) window->setTheme(theme);
+  return {};
 }
 
 std::expected<void, std::string> Application::installMenuBar(platform::MenuBar menuBar) {

@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "services/core/event_system.h"
 #include "services/core/resource_registries.h"
+#include "services/core/window_events.h"
 
 namespace zora::app {
 
@@ -65,6 +66,7 @@ class Application final : public AppHandle {
   EventBus& events() override { return *events_; }
   ResourceRegistries& resources() override { return registries_; }
   std::optional<RgbaPixels> defaultWindowIcon() const override;
+  platform::WebView* webview(const std::string& label) override;
   std::expected<void, std::string> setApplicationHidden(bool hidden) override;
   std::expected<void, std::string> setApplicationTheme(
       std::optional<platform::Theme> theme) override;
@@ -77,6 +79,11 @@ class Application final : public AppHandle {
   RunEvent deliver(RunEvent event);
   void onCloseRequested(const std::string& label);
   void onDestroyed(const std::string& label);
+  platform::WindowCallbacks windowCallbacks(const std::string& label);
+  // Tells the window's page listeners and then every service and the callback, while the window
+  // is still there.
+  void announce(services::core::WindowEventKind kind, const nlohmann::ordered_json& payload,
+                run_event::WindowEvent event);
   void exitRequested(std::optional<int> code);
   void cleanup();
   platform::WebViewSetup webViewSetup(const platform::WindowSpec& spec,

@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/window.h"
+
 namespace zora {
 
 namespace run_event {
@@ -23,11 +25,25 @@ struct ExitRequested {
 struct Exit {};
 
 struct WindowEvent {
-  enum class Kind { CloseRequested, Destroyed };
+  enum class Kind {
+    CloseRequested,
+    Destroyed,
+    Resized,
+    Moved,
+    Focused,
+    Blurred,
+    ScaleFactorChanged,
+    ThemeChanged,
+  };
   std::string label;
   Kind kind;
   // For a close request: a listener that holds the window open (the page decides) sets this.
   bool prevented = false;
+  // What changed, for the kinds that carry it. Sizes and positions in physical pixels.
+  std::optional<platform::PhysicalSize> size;  // Resized, ScaleFactorChanged: the inner size
+  std::optional<platform::PhysicalPosition> position;  // Moved
+  std::optional<double> scaleFactor;                   // ScaleFactorChanged
+  std::optional<platform::Theme> theme;                // ThemeChanged
 };
 
 struct Reopen {

@@ -15,6 +15,7 @@
 #include "bridge/run_event.h"
 #include "platform/base_directories.h"
 #include "platform/event_loop.h"
+#include "platform/window.h"
 
 namespace zora {
 
@@ -45,6 +46,8 @@ class AppHandle {
   // The application's, the windows' and the web views' resource registries. Any thread.
   virtual ResourceRegistries& resources() = 0;
   virtual std::optional<RgbaPixels> defaultWindowIcon() const = 0;
+  // The web view with this label, or null. Main thread only.
+  virtual platform::WebView* webview(const std::string& label) = 0;
   // Hides every window of the application (the system's hide-application action), or shows them
   // again. Main thread only.
   virtual std::expected<void, std::string> setApplicationHidden(bool hidden) = 0;

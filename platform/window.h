@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,11 +15,30 @@
 
 namespace zora::platform {
 
+// Sizes and positions as the screen counts them: logical units times the scale factor.
+struct PhysicalSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool operator==(const PhysicalSize&) const = default;
+};
+
+struct PhysicalPosition {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  bool operator==(const PhysicalPosition&) const = default;
+};
+
 // What the application hears from a window. Each callback runs as a loop job of its own, never
 // from inside a call the application made, so the application may destroy the window in it.
 struct WindowCallbacks {
   std::function<void()> closeRequested;  // the user or the system asks to close the window
   std::function<void()> destroyed;       // the native window is gone
+  std::function<void(PhysicalSize inner)> resized;
+  std::function<void(PhysicalPosition outer)> moved;
+  std::function<void(bool focused)> focusChanged;
+  std::function<void(double scaleFactor, PhysicalSize inner)> scaleFactorChanged;
+  // The system's light or dark appearance changed.
+  std::function<void(Theme theme)> themeChanged;
 };
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
@@ -78,6 +98,8 @@ class WebView {
   virtual std::string url() const = 0;
   // Runs a script in the main frame's current document. Main thread only.
   virtual void evaluateScript(const std::string& script) = 0;
+  // Opens the web inspector when it is closed, closes it when it is open.
+  virtual void toggleInspector() = 0;
 };
 
 struct LogicalSize {
@@ -99,6 +121,10 @@ class Window {
   virtual bool isDecorated() const = 0;
   virtual TitleBarStyle titleBarStyle() const = 0;
   virtual bool isTitleHidden() const = 0;
+  // Takes the window out of sight the way the system hides an application, or brings it back.
+  virtual void setHidden(bool hidden) = 0;
+  // Light or dark appearance; nullopt follows the system.
+  virtual void setTheme(std::optional<Theme> theme) = 0;
   // As if the user clicked the close button: the application hears closeRequested.
   virtual void requestClose() = 0;
   // Destroys the native window; the application hears destroyed.

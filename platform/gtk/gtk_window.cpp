@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/gtk/gtk_menu.h"
+#include "platform/gtk/gtk_theme.h"
 
 namespace zora::platform::gtk {
 namespace {
@@ -105,6 +106,17 @@ void ShellWebView::evaluateScript(const std::string& script) {
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
+void ShellWebView::toggleInspector() {
+  if (!view_) return;
+  WebKitWebInspector* inspector = webkit_web_view_get_inspector(view_);
+  // The inspector has a web view of its own exactly while it is open, docked or not.
+  if (webkit_web_inspector_get_web_view(inspector)) {
+    webkit_web_inspector_close(inspector);
+  } else {
+    webkit_web_inspector_show(inspector);
+  }
+}
+
 std::string ShellWebView::url() const {
   const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
   return uri ? uri : requestedUrl_;
@@ -136,6 +148,7 @@ ShellWindow::ShellWindow(EventLoop& loop, WebKitWebContext* context, SchemeRoute
 
   g_signal_connect(window_, "delete-event", G_CALLBACK(&ShellWindow::onDeleteEvent), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(&ShellWindow::onDestroy), this);
+  connectWindowEvents();
 
   // Loading before the window is shown starts the web process early.
   webView_->loadUrl(setup.startUrl);
@@ -145,6 +158,74 @@ ShellWindow::ShellWindow(EventLoop& loop, WebKitWebContext* context, SchemeRoute
   } else {
     gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(window_)));
   }
+}
+
+void ShellWindow::connectWindowEvents() {
+  size_ = physicalInnerSize();
+  theme_ = currentTheme();
+  g_signal_connect(window_, "configure-event", G_CALLBACK(&ShellWindow::onConfigure), this);
+  g_signal_connect(window_, "focus-in-event", G_CALLBACK(&ShellWindow::onFocusChange), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(&ShellWindow::onFocusChange), this);
+  g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(&ShellWindow::onScaleFactor), this);
+  // Desktop theme switches arrive as a new theme name; the application's own choice as the
+  // dark preference.
+  GtkSettings* settings = gtk_settings_get_default();
+  g_signal_connect(settings, "notify::gtk-theme-name", G_CALLBACK(&ShellWindow::onSystemTheme),
+                   this);
+  g_signal_connect(settings, "notify::gtk-application-prefer-dark-theme",
+                   G_CALLBACK(&ShellWindow::onSystemTheme), this);
+}
+
+template <class... Args>
+void ShellWindow::report(const std::function<void(Args...)>& callback,
+                         std::type_identity_t<Args>... args) {
+  if (callback) loop_.post([callback, args...] { callback(args...); });
+}
+
+PhysicalSize ShellWindow::physicalInnerSize() const {
+  const LogicalSize logical = innerSize();
+  const int scale = window_ ? gtk_widget_get_scale_factor(window_) : 1;
+  return {static_cast<std::uint32_t>(logical.width * scale),
+          static_cast<std::uint32_t>(logical.height * scale)};
+}
+
+void ShellWindow::reportSize() {
+  const PhysicalSize size = physicalInnerSize();
+  if (size == std::exchange(size_, size)) return;
+  report(callbacks_.resized, size);
+}
+
+// Configure events come for moves and resizes alike; each is reported only when it happened.
+gboolean ShellWindow::onConfigure(GtkWidget*, void*, ShellWindow* self) {
+  if (!self->window_) return FALSE;
+  self->reportSize();
+  int x = 0, y = 0;
+  gtk_window_get_position(GTK_WINDOW(self->window_), &x, &y);
+  const int scale = gtk_widget_get_scale_factor(self->window_);
+  const PhysicalPosition position{x * scale, y * scale};
+  // The first position is where the window manager placed the window, not a move.
+  const auto previous = std::exchange(self->position_, position);
+  if (previous && *previous != position) self->report(self->callbacks_.moved, position);
+  return FALSE;
+}
+
+gboolean ShellWindow::onFocusChange(GtkWidget*, void* event, ShellWindow* self) {
+  const bool focused = static_cast<GdkEventFocus*>(event)->in;
+  self->report(self->callbacks_.focusChanged, focused);
+  return FALSE;
+}
+
+void ShellWindow::onScaleFactor(GtkWidget*, void*, ShellWindow* self) {
+  if (!self->window_) return;
+  const double scale = gtk_widget_get_scale_factor(self->window_);
+  self->report(self->callbacks_.scaleFactorChanged, scale, self->physicalInnerSize());
+  self->reportSize();
+}
+
+void ShellWindow::onSystemTheme(void*, void*, ShellWindow* self) {
+  const Theme theme = currentTheme();
+  if (theme == std::exchange(self->theme_, theme)) return;
+  self->report(self->callbacks_.themeChanged, theme);
 }
 
 WebKitWebView* ShellWindow::createWebView(WebKitWebContext* context, const WebViewSetup& setup) {
@@ -308,6 +389,7 @@ void ShellWindow::setMenuBar(const MenuBar& menuBar, const MenuActions& actions)
 ShellWindow::~ShellWindow() {
   if (onGone_) onGone_();
   forgetWebView();
+  g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), this);
   if (!window_) return;
   g_signal_handlers_disconnect_by_data(window_, this);
   gtk_widget_destroy(std::exchange(window_, nullptr));
@@ -338,6 +420,21 @@ bool ShellWindow::isDecorated() const {
   return window_ && gtk_window_get_decorated(GTK_WINDOW(window_));
 }
 
+// Like the menu's Hide: iconified windows stay in the task bar, where the user finds them again.
+void ShellWindow::setHidden(bool hidden) {
+  if (!window_) return;
+  if (hidden) {
+    gtk_window_iconify(GTK_WINDOW(window_));
+  } else {
+    gtk_window_deiconify(GTK_WINDOW(window_));
+  }
+}
+
+// GTK 3 themes every window at once; each window's call asks for the same.
+void ShellWindow::setTheme(std::optional<Theme> theme) {
+  applyTheme(theme);
+}
+
 void ShellWindow::requestClose() {
   if (window_ && callbacks_.closeRequested) loop_.post(callbacks_.closeRequested);
 }
@@ -353,6 +450,7 @@ int ShellWindow::onDeleteEvent(GtkWidget*, void*, ShellWindow* self) {
 
 void ShellWindow::onDestroy(GtkWidget*, ShellWindow* self) {
   self->window_ = nullptr;
+  g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), self);
   self->forgetWebView();
   if (self->callbacks_.destroyed) self->loop_.post(self->callbacks_.destroyed);
 }

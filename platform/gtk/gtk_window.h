@@ -3,6 +3,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <type_traits>
 
 #include "platform/event_loop.h"
 #include "platform/gtk/gtk_schemes.h"
@@ -25,6 +27,7 @@ class ShellWebView final : public WebView {
   void loadUrl(const std::string& url) override;
   std::string url() const override;
   void evaluateScript(const std::string& script) override;
+  void toggleInspector() override;
   void forget() { view_ = nullptr; }  // the widget went with its window
 
  private:
@@ -47,6 +50,8 @@ class ShellWindow final : public Window {
   bool isFocused() const override;
   bool isResizable() const override;
   bool isDecorated() const override;
+  void setHidden(bool hidden) override;
+  void setTheme(std::optional<Theme> theme) override;
   TitleBarStyle titleBarStyle() const override { return titleBarStyle_; }
   bool isTitleHidden() const override { return titleHidden_; }
   void requestClose() override;
@@ -59,6 +64,10 @@ class ShellWindow final : public Window {
  private:
   static int onDeleteEvent(GtkWidget*, void* event, ShellWindow* self);
   static void onDestroy(GtkWidget*, ShellWindow* self);
+  static int onConfigure(GtkWidget*, void* event, ShellWindow* self);
+  static int onFocusChange(GtkWidget*, void* event, ShellWindow* self);
+  static void onScaleFactor(GtkWidget*, void* property, ShellWindow* self);
+  static void onSystemTheme(void* settings, void* property, ShellWindow* self);
   static void onScriptMessage(void* manager, void* result, ShellWindow* self);
   static int onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, int type,
                             ShellWindow* self);
@@ -69,6 +78,14 @@ class ShellWindow final : public Window {
   // Stops routing the web view's messages and scheme requests: it is going or gone.
   void forgetWebView();
   GtkWidget* buildContent(const WindowSpec& spec, GtkWidget* view);
+  void connectWindowEvents();
+  // The size of the client area, in physical pixels.
+  PhysicalSize physicalInnerSize() const;
+  // Reports the inner size when it differs from the one reported last.
+  void reportSize();
+  // Runs the callback as a loop job of its own, when there is one.
+  template <class... Args>
+  void report(const std::function<void(Args...)>& callback, std::type_identity_t<Args>... args);
 
   EventLoop& loop_;
   SchemeRouter& schemes_;
@@ -86,6 +103,10 @@ class ShellWindow final : public Window {
   GtkWidget* menuSlot_ = nullptr;
   GtkAccelGroup* accelerators_ = nullptr;
   std::unique_ptr<ShellWebView> webView_;
+  // What was reported last, so that only changes are reported.
+  PhysicalSize size_;
+  std::optional<PhysicalPosition> position_;
+  Theme theme_;
 };
 
 }  // namespace zora::platform::gtk

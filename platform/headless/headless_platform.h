@@ -6,6 +6,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <type_traits>
 
 #include "platform/platform.h"
 
@@ -35,9 +36,11 @@ class HeadlessWebView final : public WebView {
   void loadUrl(const std::string& url) override { url_ = url; }
   std::string url() const override { return url_; }
   void evaluateScript(const std::string& script) override { evaluated_.push_back(script); }
+  void toggleInspector() override { inspectorOpen_ = !inspectorOpen_; }
 
   const WebViewSetup& setup() const { return setup_; }
   const std::vector<std::string>& evaluatedScripts() const { return evaluated_; }
+  bool isInspectorOpen() const { return inspectorOpen_; }
   // Hands a request to the scheme's handler; the reply records the answer. Main thread only.
   std::shared_ptr<class RecordedReply> feedSchemeRequest(const std::string& scheme,
                                                          SchemeRequest request);
@@ -48,6 +51,7 @@ class HeadlessWebView final : public WebView {
   WebViewSetup setup_;
   std::string url_;
   std::vector<std::string> evaluated_;
+  bool inspectorOpen_ = false;
 };
 
 // A scheme reply that keeps the response (or that the request was abandoned).
@@ -78,6 +82,11 @@ class HeadlessWindow final : public Window {
   LogicalSize innerSize() const override { return {spec_.width, spec_.height}; }
   bool isVisible() const override { return spec_.visible; }
   bool isFocused() const override { return spec_.focus && spec_.visible; }
+  void setHidden(bool hidden) override { hidden_ = hidden; }
+  void setTheme(std::optional<Theme> theme) override { theme_ = theme; }
+  bool isHidden() const { return hidden_; }
+  // The appearance asked for; nullopt follows the system.
+  std::optional<Theme> theme() const { return theme_; }
   bool isResizable() const override { return spec_.resizable; }
   bool isDecorated() const override { return spec_.decorations; }
   TitleBarStyle titleBarStyle() const override { return spec_.titleBarStyle; }
@@ -85,12 +94,24 @@ class HeadlessWindow final : public Window {
   void requestClose() override;
   void destroy() override;
 
+  // Plays the system's part: posts one of the window's callbacks as a loop job, as a backend
+  // does, e.g. fire(&WindowCallbacks::resized, PhysicalSize{800, 600}).
+  template <class... Args>
+  void fire(std::function<void(Args...)> WindowCallbacks::*which,
+            std::type_identity_t<Args>... args) {
+    const auto& callback = callbacks_.*which;
+    if (destroyed_ || !callback) return;
+    loop_.post([callback, ... args = std::move(args)] { callback(args...); });
+  }
+
  private:
   EventLoop& loop_;
   WindowSpec spec_;
   HeadlessWebView webView_;
   WindowCallbacks callbacks_;
   bool destroyed_ = false;
+  bool hidden_ = false;
+  std::optional<Theme> theme_;
 };
 
 class HeadlessPlatform final : public Platform {

@@ -1,6 +1,7 @@
 // The application's lifecycle on the headless backend: startup order, the setup step, the exit
 // paths and their statuses, and every startup and setup failure.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -19,6 +20,29 @@ namespace {
 
 using platform::headless::HeadlessPlatform;
 
+std::string_view windowEventKind(run_event::WindowEvent::Kind kind) {
+  using enum run_event::WindowEvent::Kind;
+  switch (kind) {
+    case CloseRequested:
+      return "close-requested";
+    case Destroyed:
+      return "destroyed";
+    case Resized:
+      return "resized";
+    case Moved:
+      return "moved";
+    case Focused:
+      return "focused";
+    case Blurred:
+      return "blurred";
+    case ScaleFactorChanged:
+      return "scale-changed";
+    case ThemeChanged:
+      return "theme-changed";
+  }
+  return "?";
+}
+
 std::string describe(const RunEvent& event) {
   struct {
     std::string operator()(const run_event::Ready&) { return "ready"; }
@@ -27,9 +51,12 @@ std::string describe(const RunEvent& event) {
     }
     std::string operator()(const run_event::Exit&) { return "exit"; }
     std::string operator()(const run_event::WindowEvent& e) {
-      return (e.kind == run_event::WindowEvent::Kind::CloseRequested ? "close-requested "
-                                                                     : "destroyed ") +
-             e.label;
+      std::string text = fmt::format("{} {}", windowEventKind(e.kind), e.label);
+      if (e.size) text += fmt::format(" {}x{}", e.size->width, e.size->height);
+      if (e.position) text += fmt::format(" at {},{}", e.position->x, e.position->y);
+      if (e.scaleFactor) text += fmt::format(" scale {}", *e.scaleFactor);
+      if (e.theme) text += *e.theme == platform::Theme::Dark ? " dark" : " light";
+      return text;
     }
     std::string operator()(const run_event::Reopen& e) {
       return e.hasVisibleWindows ? "reopen visible" : "reopen hidden";
@@ -196,6 +223,33 @@ TEST_F(LifecycleTest, ClosingTheLastWindowEndsWithStatusZero) {
   EXPECT_EQ(std::vector(h.journal.end() - tail.size(), h.journal.end()), tail);
 }
 
+TEST_F(LifecycleTest, WindowChangesReachTheServicesWithWhatChanged) {
+  using platform::WindowCallbacks;
+  Harness h;
+  int status = h.run([](AppHandle& handle, RunEvent& e) {
+    if (!isReady(e)) return;
+    auto& app = static_cast<Application&>(handle);
+    auto& window = static_cast<platform::headless::HeadlessWindow&>(*app.window("main"));
+    window.fire(&WindowCallbacks::resized, platform::PhysicalSize{800, 600});
+    window.fire(&WindowCallbacks::moved, platform::PhysicalPosition{3, -4});
+    window.fire(&WindowCallbacks::focusChanged, true);
+    window.fire(&WindowCallbacks::focusChanged, false);
+    window.fire(&WindowCallbacks::scaleFactorChanged, 2.0, platform::PhysicalSize{1600, 1200});
+    window.fire(&WindowCallbacks::themeChanged, platform::Theme::Dark);
+    app.loop().post([&app] { app.terminate(); });  // after the window's reports
+  });
+  EXPECT_EQ(status, 0);
+  const std::vector<std::string> tail = {"resized main 800x600",
+                                         "moved main at 3,-4",
+                                         "focused main",
+                                         "blurred main",
+                                         "scale-changed main 1600x1200 scale 2",
+                                         "theme-changed main dark",
+                                         "exit"};
+  ASSERT_GE(h.journal.size(), tail.size());
+  EXPECT_EQ(std::vector(h.journal.end() - tail.size(), h.journal.end()), tail);
+}
+
 TEST_F(LifecycleTest, AHeldCloseRequestKeepsTheWindow) {
   Harness h;
   bool stillOpen = false;
@@ -259,6 +313,20 @@ TEST_F(LifecycleTest, TerminateSkipsTheExitRequestButDeliversExit) {
   int status = h.run([](AppHandle& handle, RunEvent& e) {
     if (isReady(e)) handle.terminate();
   });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(std::ranges::count_if(h.journal, [](auto& s) { return s.starts_with("exit-req"); }), 0);
+  EXPECT_EQ(h.journal.back(), "exit");
+}
+
+TEST_F(LifecycleTest, QuitFromTheMenuEndsWithoutAnExitRequest) {
+  Harness h;
+  bool quitFound = false;
+  int status = h.run([&](AppHandle& handle, RunEvent& e) {
+    if (!isReady(e)) return;
+    quitFound = h.platform->activate(platform::StandardItem::Quit);
+    if (!quitFound) handle.terminate();  // ends the run all the same
+  });
+  EXPECT_TRUE(quitFound);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(std::ranges::count_if(h.journal, [](auto& s) { return s.starts_with("exit-req"); }), 0);
   EXPECT_EQ(h.journal.back(), "exit");

@@ -362,6 +362,156 @@ TEST_F(EventServiceTest, AnAnyListenerDoesNotHoldTheCloseRequest) {
   EXPECT_EQ(ended_.get(), 0);
 }
 
+TEST_F(EventServiceTest, TheWindowsOwnEventsReachItsPageWithTheirPayloads) {
+  using platform::PhysicalPosition;
+  using platform::PhysicalSize;
+  using platform::WindowCallbacks;
+  struct Case {
+    std::string event;
+    std::function<void(HeadlessWindow&)> fire;
+    std::string payload;
+  };
+  const std::vector<Case> cases = {
+      {"native://resize",
+       [](HeadlessWindow& w) {
+         w.fire(&WindowCallbacks::resized, PhysicalSize{2880, 1800});
+       },
+       R"({"width":2880,"height":1800})"},
+      {"native://move",
+       [](HeadlessWindow& w) {
+         w.fire(&WindowCallbacks::moved, PhysicalPosition{-20, 35});
+       },
+       R"({"x":-20,"y":35})"},
+      {"native://focus", [](HeadlessWindow& w) { w.fire(&WindowCallbacks::focusChanged, true); },
+       "null"},
+      {"native://blur", [](HeadlessWindow& w) { w.fire(&WindowCallbacks::focusChanged, false); },
+       "null"},
+      {"native://scale-change",
+       [](HeadlessWindow& w) {
+         w.fire(&WindowCallbacks::scaleFactorChanged, 1.5, PhysicalSize{2160, 1350});
+       },
+       R"({"scaleFactor":1.5,"size":{"width":2160,"height":1350}})"},
+      {"native://theme-changed",
+       [](HeadlessWindow& w) { w.fire(&WindowCallbacks::themeChanged, platform::Theme::Dark); },
+       R"("dark")"},
+      {"native://theme-changed",
+       [](HeadlessWindow& w) { w.fire(&WindowCallbacks::themeChanged, platform::Theme::Light); },
+       R"("light")"},
+  };
+  for (const Case& c : cases) {
+    const EventId id = listen(c.event, {{"kind", "WebviewWindow"}, {"label", "main"}});
+    onMain([&] { c.fire(static_cast<HeadlessWindow&>(*app_->window("main"))); });
+    onMain([] {});  // the callback and the dispatch are loop jobs of their own
+    onMain([] {});
+    EXPECT_EQ(lastScript(), dispatch(c.event, c.payload, std::to_string(id))) << c.event;
+    call("plugin:event|unlisten", {{"event", c.event}, {"eventId", id}});
+  }
+}
+
+TEST_F(EventServiceTest, AnotherWindowsEventsStayWithItsListeners) {
+  platform::WindowSpec spec;
+  spec.label = "second";
+  spec.url = {platform::WindowUrl::Kind::External, std::string(kOrigin) + "/second"};
+  ASSERT_TRUE(onMain([&] { return app_->createWindow(spec).has_value(); }).value_or(false));
+  listen("native://focus", {{"kind", "Window"}, {"label", "main"}});
+  const auto before = scripts().size();
+  onMain([&] {
+    static_cast<HeadlessWindow&>(*app_->window("second"))
+        .fire(&platform::WindowCallbacks::focusChanged, true);
+  });
+  onMain([] {});
+  onMain([] {});
+  EXPECT_EQ(scripts().size(), before);
+}
+
+// Every window of the application, so a second one is made first.
+class AppearanceTest : public CoreServicesTest {
+ protected:
+  void SetUp() override {
+    CoreServicesTest::SetUp();
+    platform::WindowSpec spec;
+    spec.label = "second";
+    spec.url = {platform::WindowUrl::Kind::External, std::string(kOrigin) + "/second"};
+    ASSERT_TRUE(onMain([&] { return app_->createWindow(spec).has_value(); }).value_or(false));
+  }
+
+  // What `read` gives for each window, in label order.
+  template <class Fn>
+  auto onEveryWindow(Fn read) {
+    using Values = std::vector<decltype(read(std::declval<HeadlessWindow&>()))>;
+    return onMain([&] {
+             Values values;
+             for (const std::string& label : app_->windowLabels()) {
+               values.push_back(read(static_cast<HeadlessWindow&>(*app_->window(label))));
+             }
+             return values;
+           })
+        .value_or(Values{});
+  }
+};
+
+TEST_F(AppearanceTest, HideAndShowActOnEveryWindow) {
+  auto hidden = [&] { return onEveryWindow([](HeadlessWindow& w) { return w.isHidden(); }); };
+  EXPECT_EQ(call("plugin:app|app_hide", json::object()), "ok null");
+  EXPECT_EQ(hidden(), (std::vector<bool>{true, true}));
+  EXPECT_EQ(call("plugin:app|app_show", json::object()), "ok null");
+  EXPECT_EQ(hidden(), (std::vector<bool>{false, false}));
+}
+
+TEST_F(AppearanceTest, ThemeOfEveryWindow) {
+  using platform::Theme;
+  using Themes = std::vector<std::optional<Theme>>;
+  const std::vector<std::pair<json, std::optional<Theme>>> cases = {
+      {{{"theme", "DARK"}}, Theme::Dark}, {{{"theme", "other"}}, Theme::Light},
+      {{{"theme", "dark"}}, Theme::Dark}, {json::object(), std::nullopt},
+      {{{"theme", "Dark"}}, Theme::Dark}, {{{"theme", nullptr}}, std::nullopt},
+      {{{"theme", ""}}, Theme::Light},
+  };
+  for (const auto& [args, expected] : cases) {
+    EXPECT_EQ(call("plugin:app|set_app_theme", args), "ok null") << args.dump();
+    EXPECT_EQ(onEveryWindow([](HeadlessWindow& w) { return w.theme(); }),
+              (Themes{expected, expected}))
+        << args.dump();
+  }
+  EXPECT_EQ(call("plugin:app|set_app_theme", {{"theme", true}}),
+            error("invalid args `theme` for command `set_app_theme`: invalid type: boolean `true`, "
+                  "expected a string"));
+}
+
+// The inspector of the calling web view or of the one named by `label`.
+class DevtoolsTest : public AppearanceTest {
+ protected:
+  std::vector<bool> open() {
+    return onEveryWindow([](HeadlessWindow& w) { return w.webView().isInspectorOpen(); });
+  }
+};
+
+TEST_F(DevtoolsTest, TogglesTheCallersOrTheNamedInspector) {
+  using Open = std::vector<bool>;  // main, second
+  const std::vector<std::tuple<json, std::string, Open>> steps = {
+      {json::object(), "main", {true, false}},
+      {json::object(), "main", {false, false}},
+      {{{"label", ""}}, "second", {false, true}},
+      {{{"label", "main"}}, "second", {true, true}},
+      {{{"label", nullptr}}, "main", {false, true}},
+      {{{"label", "second"}}, "main", {false, false}},
+  };
+  for (const auto& [args, caller, expected] : steps) {
+    EXPECT_EQ(call("plugin:webview|internal_toggle_devtools", args, caller), "ok null")
+        << args.dump() << " from " << caller;
+    EXPECT_EQ(open(), expected) << args.dump() << " from " << caller;
+  }
+}
+
+TEST_F(DevtoolsTest, AnUnknownLabelIsNotFound) {
+  EXPECT_EQ(call("plugin:webview|internal_toggle_devtools", {{"label", "nope"}}),
+            error("webview not found"));
+  EXPECT_EQ(call("plugin:webview|internal_toggle_devtools", {{"label", 7}}),
+            error("invalid args `label` for command `internal_toggle_devtools`: invalid type: "
+                  "integer `7`, expected a string"));
+  EXPECT_EQ(open(), (std::vector<bool>{false, false}));
+}
+
 class PathServiceTest : public CoreServicesTest {};
 
 TEST_F(PathServiceTest, BaseDirectories) {
