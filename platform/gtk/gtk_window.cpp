@@ -421,13 +421,20 @@ bool ShellWindow::isDecorated() const {
 }
 
 // Like the menu's Hide: iconified windows stay in the task bar, where the user finds them again.
+// Showing brings back only what hiding took away; a window the user had minimised stays so.
 void ShellWindow::setHidden(bool hidden) {
   if (!window_) return;
   if (hidden) {
+    hiddenByApplication_ = hiddenByApplication_ || !isIconified();
     gtk_window_iconify(GTK_WINDOW(window_));
-  } else {
+  } else if (std::exchange(hiddenByApplication_, false)) {
     gtk_window_deiconify(GTK_WINDOW(window_));
   }
+}
+
+bool ShellWindow::isIconified() const {
+  GdkWindow* native = window_ ? gtk_widget_get_window(window_) : nullptr;
+  return native && (gdk_window_get_state(native) & GDK_WINDOW_STATE_ICONIFIED) != 0;
 }
 
 // GTK 3 themes every window at once; each window's call asks for the same.

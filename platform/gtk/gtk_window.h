@@ -79,6 +79,7 @@ class ShellWindow final : public Window {
   void forgetWebView();
   GtkWidget* buildContent(const WindowSpec& spec, GtkWidget* view);
   void connectWindowEvents();
+  bool isIconified() const;
   // The size of the client area, in physical pixels.
   PhysicalSize physicalInnerSize() const;
   // Reports the inner size when it differs from the one reported last.
@@ -107,6 +108,7 @@ class ShellWindow final : public Window {
   PhysicalSize size_;
   std::optional<PhysicalPosition> position_;
   Theme theme_;
+  bool hiddenByApplication_ = false;
 };
 
 }  // namespace zora::platform::gtk

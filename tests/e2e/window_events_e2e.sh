@@ -60,6 +60,15 @@ again done-hide '{"ok":null}' step hide
 e2e_wait_for 10 "the window to be iconic" wm_state Iconic
 again done-show '{"ok":null}' step show
 e2e_wait_for 10 "the window to be normal" wm_state Normal
+# A window the user minimised stays minimised when the application is shown again.
+xdotool windowminimize "$window"
+e2e_wait_for 10 "the window to be iconic" wm_state Iconic
+again done-hide '{"ok":null}' step hide
+again done-show '{"ok":null}' step show
+sleep 0.5
+wm_state Iconic || e2e_fail "showing the application restored a window the user had minimised"
+xdotool windowactivate "$window"
+e2e_wait_for 10 "the window to be normal" wm_state Normal
 
 # The page's colour scheme follows the application's theme, and the window reports the change.
 again event-theme-changed '"dark"' step dark
