@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The real window reports its own changes to the page and follows the page's requests: moving
-# and resizing it, taking focus away and back, the application's hide and show, its dark and
-# system appearance, and the inspector hotkey, which docks the inspector into the window and
-# takes it away again.
+# The real window reports its own changes to the page, in physical pixels at scales 1 and 2, and
+# follows the page's requests: moving and resizing it, taking focus away and back, the
+# application's hide and show, its dark and system appearance, and the inspector hotkey, which
+# docks the inspector into the window and takes it away again.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_enter_display "$@"
@@ -83,6 +83,19 @@ xdotool key ctrl+shift+i
 docked() { results && grep -qE '^inner="1000x([1-5][0-9][0-9]|[1-9][0-9]|[0-9])"$' "$work/results.log"; }
 e2e_wait_for 20 "the inspector to open" docked
 again inner '"1000x700"' xdotool key ctrl+shift+i
+
+# Sizes and positions are in physical pixels: at scale 2 the page is half the window's size.
+kill "$app_pid"
+e2e_wait_app
+: >"$site/plan.txt"
+loads=$(grep -c '^ready=' "$work/reports")
+GDK_SCALE=2 e2e_start_app "$app"
+loaded_again() { [ "$(grep -c '^ready=' "$work/reports")" -gt "$loads" ]; }
+e2e_wait_for 60 "the page's listeners at scale 2" loaded_again
+window=$(xdotool search --name '^Zoraradod$' | head -n 1)
+again event-move '{"x":240,"y":180}' xdotool windowmove "$window" 240 180
+again event-resize '{"width":1000,"height":700}' xdotool windowsize "$window" 1000 700
+e2e_wait_for 20 "the page at 500x350" grep -q '^inner=.*500x350' "$work/reports"
 
 kill "$app_pid"
 echo "window events e2e passed"
