@@ -24,13 +24,13 @@ std::shared_ptr<const Bytes> rawAnswer() {
   return bytes;
 }
 
-std::optional<platform::SchemeResponse> bareSchemeAnswer(std::string_view path,
-                                                         const Bytes& rawBytes) {
-  if (path == "/version") {
-    return answer("application/json", Bytes(kVersionJson.begin(), kVersionJson.end()));
-  }
+bool isBareCall(std::string_view path) {
+  return path == "/version" || path == "/bytes";
+}
+
+platform::SchemeResponse bareSchemeAnswer(std::string_view path, const Bytes& rawBytes) {
   if (path == "/bytes") return answer("application/octet-stream", rawBytes);
-  return std::nullopt;
+  return answer("application/json", Bytes(kVersionJson.begin(), kVersionJson.end()));
 }
 
 platform::SchemeResponse bareNoContent() {

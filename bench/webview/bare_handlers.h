@@ -23,10 +23,10 @@ inline constexpr std::size_t kRawAnswerSize = 1024 * 1024;
 // The raw answer both the bridge's bench command and the bare handler send.
 std::shared_ptr<const Bytes> rawAnswer();
 
-// The scheme answers: "/version" as the bridge answers a JSON value, "/bytes" as it answers raw
-// bytes; nothing for any other path.
-std::optional<platform::SchemeResponse> bareSchemeAnswer(std::string_view path,
-                                                         const Bytes& rawBytes);
+// The bare scheme calls: "/version", answered as the bridge answers a JSON value, and "/bytes",
+// answered as it answers raw bytes.
+bool isBareCall(std::string_view path);
+platform::SchemeResponse bareSchemeAnswer(std::string_view path, const Bytes& rawBytes);
 
 // A control answer: an empty 204 the page may read.
 platform::SchemeResponse bareNoContent();

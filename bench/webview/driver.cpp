@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string_view>
 
 #include "bench/webview/child_process.h"
@@ -43,6 +44,14 @@ std::expected<std::string, std::string> awaitServer(ChildProcess& server) {
     return std::unexpected("the page server did not start: " + line.value_or("(no output)"));
   }
   return line->substr(kListening.size());
+}
+
+// The one-minute load average: other work on the machine shows in the spread of the figures.
+std::string loadAverage() {
+  std::ifstream file("/proc/loadavg");
+  std::string first;
+  file >> first;
+  return first.empty() ? "?" : first;
 }
 
 struct AppRun {
@@ -100,6 +109,7 @@ int runDriver(const DriverOptions& options) {
         starts.push_back({run->startMs, run->report.memory});
     }
     printStartup(starts);
+    const std::string loadBefore = loadAverage();
     std::vector<RunReport> bridgeRuns;
     const std::string query = fmt::format("?calls={}&rawCalls={}", options.calls, options.rawCalls);
     for (int i = 1; i <= options.bridgeRuns && status == 0; ++i) {
@@ -111,6 +121,8 @@ int runDriver(const DriverOptions& options) {
         bridgeRuns.push_back(std::move(run->report));
     }
     printBridge(bridgeRuns);
+    fmt::print("\n== Machine load (1-minute average) before the bridge runs {}, after {}\n",
+               loadBefore, loadAverage());
   }
   std::error_code ignored;
   fs::remove_all(work, ignored);

@@ -24,8 +24,7 @@ platform::WebViewSetup Harness::instrument(platform::WebViewSetup setup) {
     bridge->second = [this, handler = std::move(bridge->second)](
                          const platform::SchemeRequest& request,
                          std::shared_ptr<platform::SchemeReply> reply) {
-      timeline_.arrival(Channel::SchemeBridge);
-      handler(request, std::move(reply));
+      timed(Channel::SchemeBridge, [&] { handler(request, std::move(reply)); });
     };
   }
   setup.schemeHandlers[kHarnessScheme] = [this](const platform::SchemeRequest& request,
@@ -33,13 +32,13 @@ platform::WebViewSetup Harness::instrument(platform::WebViewSetup setup) {
     onBareRequest(request, reply);
   };
   setup.onMessage = [this, bridge = std::move(setup.onMessage)](const std::string& text) {
-    if (auto script = bareMessageAnswer(text)) {
-      timeline_.arrival(Channel::MessageBare);
-      onBareMessage(*script);
+    if (!text.starts_with(kBareMessagePrefix)) {
+      timed(Channel::MessageBridge, [&] { bridge(text); });
       return;
     }
-    timeline_.arrival(Channel::MessageBridge);
-    if (bridge) bridge(text);
+    timed(Channel::MessageBare, [&] {
+      if (auto script = bareMessageAnswer(text); script && view_) view_->evaluateScript(*script);
+    });
   };
   setup.onPageLoad = [this, forward = std::move(setup.onPageLoad)](const std::string& url,
                                                                    bool finished) {
@@ -56,9 +55,8 @@ void Harness::attach(platform::WebView& view, platform::EventLoop& loop) {
 
 void Harness::onBareRequest(const platform::SchemeRequest& request,
                             const std::shared_ptr<platform::SchemeReply>& reply) {
-  if (auto answer = bareSchemeAnswer(request.path, *rawBytes_)) {
-    timeline_.arrival(Channel::SchemeBare);
-    reply->finish(std::move(*answer));
+  if (isBareCall(request.path)) {
+    timed(Channel::SchemeBare, [&] { reply->finish(bareSchemeAnswer(request.path, *rawBytes_)); });
     return;
   }
   reply->finish(bareNoContent());
@@ -76,10 +74,6 @@ void Harness::onControl(const platform::SchemeRequest& request) {
   auto ended = timeline_.begin(mark.value("test", ""), mark.value("mode", ""), *channel,
                                mark.value("calls", std::size_t{0}));
   if (!ended) finish(ended.error());
-}
-
-void Harness::onBareMessage(const std::string& script) {
-  if (view_) view_->evaluateScript(script);
 }
 
 void Harness::onPageLoad(bool finished) {

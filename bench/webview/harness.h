@@ -31,10 +31,16 @@ class Harness {
   void attach(platform::WebView& view, platform::EventLoop& loop);
 
  private:
+  // Runs one call's handler between its arrival stamp and the end of its handling.
+  template <class Handle>
+  void timed(Channel channel, const Handle& handle) {
+    auto arrived = timeline_.arrival(channel);
+    handle();
+    timeline_.handled(channel, arrived);
+  }
   void onBareRequest(const platform::SchemeRequest& request,
                      const std::shared_ptr<platform::SchemeReply>& reply);
   void onControl(const platform::SchemeRequest& request);
-  void onBareMessage(const std::string& script);
   void onPageLoad(bool finished);
   // Writes the figures, or why there are none, and ends the application.
   void finish(const std::string& failure);

@@ -29,7 +29,8 @@ std::string phaseLine(const PhaseStats& p) {
                  {"meanMs", p.meanMs},
                  {"medianMs", p.medianMs},
                  {"p99Ms", p.p99Ms},
-                 {"maxMs", p.maxMs}}}});
+                 {"maxMs", p.maxMs},
+                 {"handlerUs", p.handlerUs}}}});
 }
 
 std::string memoryLine(const ProcessMemory& m) {
@@ -58,7 +59,8 @@ void readLine(RunReport& report, std::string_view text) {
                      p.value("meanMs", 0.0),
                      p.value("medianMs", 0.0),
                      p.value("p99Ms", 0.0),
-                     p.value("maxMs", 0.0)};
+                     p.value("maxMs", 0.0),
+                     p.value("handlerUs", 0.0)};
     report.phases.push_back(std::move(phase));
   } else if (value.contains("memory")) {
     const json& m = value["memory"];

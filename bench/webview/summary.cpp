@@ -87,6 +87,8 @@ std::vector<Row> rowsFor(const Workload& w) {
        [](const PhaseStats& p, double) { return p.p99Ms; }},
       {"max", "sequential, max (ms)", "seq", true,
        [](const PhaseStats& p, double) { return p.maxMs; }},
+      {"handler", "sequential, in handler (us)", "seq", true,
+       [](const PhaseStats& p, double) { return p.handlerUs; }},
   };
   if (w.bytesPerCall > 0) {
     rows.push_back({"rate", "sequential (MB/s)", "seq", false, [](const PhaseStats& p, double b) {

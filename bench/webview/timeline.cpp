@@ -43,10 +43,12 @@ std::string_view channelName(Channel channel) {
   return "?";
 }
 
-PhaseStats summarize(std::vector<double> gapsMs, std::size_t calls, double durationMs) {
+PhaseStats summarize(std::vector<double> gapsMs, std::size_t calls, double durationMs,
+                     double handlerMs) {
   PhaseStats stats;
   stats.calls = calls;
   stats.durationMs = durationMs;
+  if (calls > 0) stats.handlerUs = handlerMs * 1000 / static_cast<double>(calls);
   if (gapsMs.empty()) return stats;
   std::ranges::sort(gapsMs);
   stats.meanMs =
@@ -60,7 +62,7 @@ PhaseStats summarize(std::vector<double> gapsMs, std::size_t calls, double durat
 std::expected<void, std::string> Timeline::begin(std::string test, std::string mode,
                                                  Channel channel, std::size_t calls) {
   auto ended = end();
-  running_ = Running{std::move(test), std::move(mode), channel, calls, Clock::now(), {}, 0};
+  running_ = Running{std::move(test), std::move(mode), channel, calls, Clock::now(), {}, {}, 0};
   running_->arrivals.reserve(calls);
   return ended;
 }
@@ -87,6 +89,7 @@ std::expected<void, std::string> Timeline::end() {
   }
   same->calls += phase.arrivals.size();
   same->durationMs += milliseconds(now - phase.start);
+  same->handlerMs += milliseconds(phase.handlerTime);
   // The first call of a phase follows the mark, not a call of its own kind.
   for (std::size_t i = 1; i < phase.arrivals.size(); ++i) {
     same->gapsMs.push_back(milliseconds(phase.arrivals[i] - phase.arrivals[i - 1]));
@@ -97,7 +100,7 @@ std::expected<void, std::string> Timeline::end() {
 std::vector<PhaseStats> Timeline::series() const {
   std::vector<PhaseStats> out;
   for (const Series& s : series_) {
-    PhaseStats stats = summarize(s.gapsMs, s.calls, s.durationMs);
+    PhaseStats stats = summarize(s.gapsMs, s.calls, s.durationMs, s.handlerMs);
     stats.test = s.test;
     stats.mode = s.mode;
     stats.channel = s.channel;
@@ -106,7 +109,7 @@ std::vector<PhaseStats> Timeline::series() const {
   return out;
 }
 
-void Timeline::arrival(Channel channel) {
+Clock::time_point Timeline::arrival(Channel channel) {
   const auto now = Clock::now();
   if (!running_) {
     ++straysOutside_;
@@ -115,6 +118,11 @@ void Timeline::arrival(Channel channel) {
   } else {
     running_->arrivals.push_back(now);
   }
+  return now;
+}
+
+void Timeline::handled(Channel channel, Clock::time_point arrived) {
+  if (running_ && channel == running_->channel) running_->handlerTime += Clock::now() - arrived;
 }
 
 }  // namespace zora::bench

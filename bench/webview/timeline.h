@@ -33,10 +33,13 @@ struct PhaseStats {
   double medianMs = 0;
   double p99Ms = 0;
   double maxMs = 0;
+  // Time spent inside the native handler per call, answer included.
+  double handlerUs = 0;
 };
 
 // The statistics of a series: its round trips in milliseconds, its calls and its time.
-PhaseStats summarize(std::vector<double> gapsMs, std::size_t calls, double durationMs);
+PhaseStats summarize(std::vector<double> gapsMs, std::size_t calls, double durationMs,
+                     double handlerMs);
 
 // Phases with the same test, mode and channel form one series: the page runs the bridge's and
 // the bare handler's phases in alternating rounds, so that both meet the same background load.
@@ -48,9 +51,11 @@ class Timeline {
                                          std::size_t calls);
   // Ends the running phase.
   std::expected<void, std::string> end();
-  // Stamps one call. Calls outside a phase, or on another channel than the phase's, are counted
-  // as strays and fail the phase.
-  void arrival(Channel channel);
+  // Stamps one call as its handler starts, and returns the stamp. Calls outside a phase, or on
+  // another channel than the phase's, are counted as strays and fail the phase.
+  Clock::time_point arrival(Channel channel);
+  // The handler of a call stamped at `arrived` has returned.
+  void handled(Channel channel, Clock::time_point arrived);
 
   // One entry per series, in the order of their first phases.
   std::vector<PhaseStats> series() const;
@@ -63,6 +68,7 @@ class Timeline {
     std::size_t expected;
     Clock::time_point start;
     std::vector<Clock::time_point> arrivals;
+    Clock::duration handlerTime{};
     std::size_t strays = 0;
   };
   struct Series {
@@ -71,6 +77,7 @@ class Timeline {
     Channel channel;
     std::size_t calls = 0;
     double durationMs = 0;
+    double handlerMs = 0;
     std::vector<double> gapsMs;
   };
   std::optional<Running> running_;
