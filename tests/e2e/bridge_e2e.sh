@@ -12,13 +12,7 @@ e2e_start_server "$server" "$pages" "$port"
 e2e_start_app "$app"
 e2e_wait_for 60 "the pages to finish" grep -q '^done=' "$work/reports"
 
-# name=<url-encoded JSON> lines, decoded to name=<JSON>.
-python3 -c '
-import sys, urllib.parse
-for line in open(sys.argv[1]):
-    name, _, value = line.rstrip("\n").partition("=")
-    print(name + "=" + urllib.parse.unquote(value))
-' "$work/reports" >"$work/results"
+e2e_decode_reports "$work/results"
 
 expect() {
   local line="$1=$2"

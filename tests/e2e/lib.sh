@@ -65,3 +65,14 @@ e2e_wait_app() {
   app_status=0
   wait "$app_pid" || app_status=$?
 }
+
+# e2e_decode_reports <file>: the page's name=<url-encoded JSON> reports, written to the file as
+# name=<JSON> lines.
+e2e_decode_reports() {
+  python3 -c '
+import sys, urllib.parse
+for line in open(sys.argv[1]):
+    name, _, value = line.rstrip("\n").partition("=")
+    print(name + "=" + urllib.parse.unquote(value))
+' "$work/reports" >"$1"
+}

@@ -14,14 +14,7 @@ e2e_start_server "$server" "$site" "$port"
 e2e_start_app "$app"
 
 # The reports as name=<JSON> lines, in results.log so that a failure shows them.
-results() {
-  python3 -c '
-import sys, urllib.parse
-for line in open(sys.argv[1]):
-    name, _, value = line.rstrip("\n").partition("=")
-    print(name + "=" + urllib.parse.unquote(value))
-' "$work/reports" >"$work/results.log"
-}
+results() { e2e_decode_reports "$work/results.log"; }
 # How often the page reported exactly this.
 count() { results && grep -cxF -- "$1=$2" "$work/results.log" || true; }
 seen() { results && grep "^$1=" "$work/results.log" | tr '\n' ' '; }
