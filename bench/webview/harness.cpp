@@ -72,8 +72,13 @@ void Harness::onControl(const platform::SchemeRequest& request) {
   auto channel = mark.is_object() ? channelNamed(mark.value("channel", "")) : std::nullopt;
   if (!channel) return finish("a phase mark the harness cannot read: " + body);
   auto ended = timeline_.begin(mark.value("test", ""), mark.value("mode", ""), *channel,
-                               mark.value("calls", std::size_t{0}));
+                               mark.value("calls", std::size_t{0}), cpuTimes(processes()));
   if (!ended) finish(ended.error());
+}
+
+const std::vector<TreeProcess>& Harness::processes() {
+  if (processes_.empty()) processes_ = processTree(getpid());
+  return processes_;
 }
 
 void Harness::onPageLoad(bool finished) {
@@ -83,7 +88,7 @@ void Harness::onPageLoad(bool finished) {
 
 void Harness::finish(const std::string& failure) {
   if (std::exchange(finished_, true)) return;
-  auto ended = timeline_.end();
+  auto ended = timeline_.end(cpuTimes(processes()));
   for (const PhaseStats& phase : timeline_.series()) write(phaseLine(phase));
   for (const ProcessMemory& process : processTreeMemory(getpid())) write(memoryLine(process));
   const std::string error = !failure.empty() ? failure : ended ? "" : ended.error();

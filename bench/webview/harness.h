@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/webview/bare_handlers.h"
+#include "bench/webview/process_tree.h"
 #include "bench/webview/timeline.h"
 #include "platform/event_loop.h"
 #include "platform/window.h"
@@ -42,6 +43,9 @@ class Harness {
                      const std::shared_ptr<platform::SchemeReply>& reply);
   void onControl(const platform::SchemeRequest& request);
   void onPageLoad(bool finished);
+  // The application's processes, as they are at the first phase: looking them up again at every
+  // phase would take longer than many calls.
+  const std::vector<TreeProcess>& processes();
   // Writes the figures, or why there are none, and ends the application.
   void finish(const std::string& failure);
 
@@ -49,6 +53,7 @@ class Harness {
   Timeline timeline_;
   platform::WebView* view_ = nullptr;
   platform::EventLoop* loop_ = nullptr;
+  std::vector<TreeProcess> processes_;
   bool loaded_ = false;
   bool finished_ = false;
 };

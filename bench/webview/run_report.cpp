@@ -30,7 +30,8 @@ std::string phaseLine(const PhaseStats& p) {
                  {"medianMs", p.medianMs},
                  {"p99Ms", p.p99Ms},
                  {"maxMs", p.maxMs},
-                 {"handlerUs", p.handlerUs}}}});
+                 {"handlerUs", p.handlerUs},
+                 {"cpuUsPerCall", p.cpuUsPerCall}}}});
 }
 
 std::string memoryLine(const ProcessMemory& m) {
@@ -60,7 +61,8 @@ void readLine(RunReport& report, std::string_view text) {
                      p.value("medianMs", 0.0),
                      p.value("p99Ms", 0.0),
                      p.value("maxMs", 0.0),
-                     p.value("handlerUs", 0.0)};
+                     p.value("handlerUs", 0.0),
+                     p.value("cpuUsPerCall", std::map<std::string, double>{})};
     report.phases.push_back(std::move(phase));
   } else if (value.contains("memory")) {
     const json& m = value["memory"];

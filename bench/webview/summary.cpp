@@ -73,6 +73,15 @@ struct Row {
   std::function<double(const PhaseStats&, double bytesPerCall)> value;
 };
 
+// CPU time per call of the processes of that name, or of all of them for an empty name.
+double cpuOf(const PhaseStats& p, std::string_view name) {
+  double sum = 0;
+  for (const auto& [process, used] : p.cpuUsPerCall) {
+    if (name.empty() || process == name) sum += used;
+  }
+  return sum;
+}
+
 double callsPerSecond(const PhaseStats& p) {
   return p.durationMs > 0 ? static_cast<double>(p.calls) * 1000 / p.durationMs : 0;
 }
@@ -89,6 +98,12 @@ std::vector<Row> rowsFor(const Workload& w) {
        [](const PhaseStats& p, double) { return p.maxMs; }},
       {"handler", "sequential, in handler (us)", "seq", true,
        [](const PhaseStats& p, double) { return p.handlerUs; }},
+      {"cpu-ui", "sequential, CPU of UI process (us)", "seq", true,
+       [](const PhaseStats& p, double) { return cpuOf(p, kUiProcess); }},
+      {"cpu-web", "sequential, CPU of web process (us)", "seq", true,
+       [](const PhaseStats& p, double) { return cpuOf(p, "WebKitWebProcess"); }},
+      {"cpu-all", "sequential, CPU of all (us)", "seq", true,
+       [](const PhaseStats& p, double) { return cpuOf(p, ""); }},
   };
   if (w.bytesPerCall > 0) {
     rows.push_back({"rate", "sequential (MB/s)", "seq", false, [](const PhaseStats& p, double b) {
@@ -101,12 +116,6 @@ std::vector<Row> rowsFor(const Workload& w) {
                     [](const PhaseStats& p, double) { return callsPerSecond(p); }});
   }
   return rows;
-}
-
-// The first process of a run's memory is the application's own.
-template <class Run>
-std::string displayName(const Run& run, const ProcessMemory& process) {
-  return &process == &run.memory.front() ? "UI process" : process.name;
 }
 
 const PhaseStats* findPhase(const RunReport& run, std::string_view test, std::string_view mode,
@@ -165,8 +174,7 @@ void printStartup(const std::vector<StartRun>& runs) {
   };
   std::map<std::string, std::vector<const ProcessMemory*>> byName;
   for (std::size_t i = 1; i < runs.size(); ++i) {
-    for (const auto& process : runs[i].memory)
-      byName[displayName(runs[i], process)].push_back(&process);
+    for (const auto& process : runs[i].memory) byName[process.name].push_back(&process);
   }
   double rss = 0, hwm = 0, pss = 0;
   for (const auto& [name, samples] : byName) {
@@ -195,14 +203,14 @@ void printBridge(const std::vector<RunReport>& runs) {
       runs.size());
   std::vector<std::string> verdicts;
   for (const Workload& w : workloads()) {
-    fmt::print("\n  {:<30}{:>10}{:>10}{:>8}  {:<13}{}\n", w.title, "bridge", "bare", "ratio",
+    fmt::print("\n  {:<36}{:>10}{:>10}{:>8}  {:<13}{}\n", w.title, "bridge", "bare", "ratio",
                "(min-max)", "probe, bare WebKitGTK");
     for (const Row& row : rowsFor(w)) {
       Figures f = collect(runs, w, row);
       if (f.ratio.empty()) continue;
       auto [low, high] = std::ranges::minmax(f.ratio);
       auto probe = w.probe.find(row.key);
-      fmt::print("  {:<30}{:>10}{:>10}{:>8.2f}  {:<13}{}\n", row.label, number(median(f.bridge)),
+      fmt::print("  {:<36}{:>10}{:>10}{:>8.2f}  {:<13}{}\n", row.label, number(median(f.bridge)),
                  number(median(f.bare)), median(f.ratio), fmt::format("({:.2f}-{:.2f})", low, high),
                  probe == w.probe.end() ? "" : probe->second);
       if (row.key == "median" || row.key == "flight") {
@@ -220,7 +228,7 @@ void printBridge(const std::vector<RunReport>& runs) {
     std::string line;
     long sum = 0;
     for (const auto& process : runs[i].memory) {
-      line += fmt::format("  {} {:.0f}", displayName(runs[i], process), mib(process.hwmKiB));
+      line += fmt::format("  {} {:.0f}", process.name, mib(process.hwmKiB));
       sum += process.hwmKiB;
     }
     fmt::print("  run {}:{}  sum {:.0f}\n", i + 1, line, mib(sum));

@@ -60,14 +60,16 @@ PhaseStats summarize(std::vector<double> gapsMs, std::size_t calls, double durat
 }
 
 std::expected<void, std::string> Timeline::begin(std::string test, std::string mode,
-                                                 Channel channel, std::size_t calls) {
-  auto ended = end();
-  running_ = Running{std::move(test), std::move(mode), channel, calls, Clock::now(), {}, {}, 0};
+                                                 Channel channel, std::size_t calls,
+                                                 const CpuTimes& cpu) {
+  auto ended = end(cpu);
+  running_ =
+      Running{std::move(test), std::move(mode), channel, calls, Clock::now(), cpu, {}, {}, 0};
   running_->arrivals.reserve(calls);
   return ended;
 }
 
-std::expected<void, std::string> Timeline::end() {
+std::expected<void, std::string> Timeline::end(const CpuTimes& cpu) {
   const auto now = Clock::now();
   if (std::exchange(straysOutside_, 0) > 0) {
     return std::unexpected("calls arrived while no phase was running");
@@ -90,6 +92,10 @@ std::expected<void, std::string> Timeline::end() {
   same->calls += phase.arrivals.size();
   same->durationMs += milliseconds(now - phase.start);
   same->handlerMs += milliseconds(phase.handlerTime);
+  for (const auto& [name, used] : cpu) {
+    auto before = phase.cpuAtStart.find(name);
+    same->cpuMs[name] += used - (before == phase.cpuAtStart.end() ? 0 : before->second);
+  }
   // The first call of a phase follows the mark, not a call of its own kind.
   for (std::size_t i = 1; i < phase.arrivals.size(); ++i) {
     same->gapsMs.push_back(milliseconds(phase.arrivals[i] - phase.arrivals[i - 1]));
@@ -104,6 +110,9 @@ std::vector<PhaseStats> Timeline::series() const {
     stats.test = s.test;
     stats.mode = s.mode;
     stats.channel = s.channel;
+    for (const auto& [name, used] : s.cpuMs) {
+      if (s.calls > 0) stats.cpuUsPerCall[name] = used * 1000 / static_cast<double>(s.calls);
+    }
     out.push_back(std::move(stats));
   }
   return out;

@@ -7,10 +7,13 @@
 #include <chrono>
 #include <cstddef>
 #include <expected>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "bench/webview/process_tree.h"
 
 namespace zora::bench {
 
@@ -35,6 +38,8 @@ struct PhaseStats {
   double maxMs = 0;
   // Time spent inside the native handler per call, answer included.
   double handlerUs = 0;
+  // CPU time per call of each of the application's processes, by name, over the whole phase.
+  std::map<std::string, double> cpuUsPerCall;
 };
 
 // The statistics of a series: its round trips in milliseconds, its calls and its time.
@@ -46,11 +51,12 @@ PhaseStats summarize(std::vector<double> gapsMs, std::size_t calls, double durat
 class Timeline {
  public:
   // Ends the running phase, if any, and starts the next one, which expects `calls` arrivals on
-  // `channel`. Fails when the ended phase did not get what it expected.
+  // `channel`. Fails when the ended phase did not get what it expected. `cpu` is the processes'
+  // CPU time at this moment.
   std::expected<void, std::string> begin(std::string test, std::string mode, Channel channel,
-                                         std::size_t calls);
+                                         std::size_t calls, const CpuTimes& cpu);
   // Ends the running phase.
-  std::expected<void, std::string> end();
+  std::expected<void, std::string> end(const CpuTimes& cpu);
   // Stamps one call as its handler starts, and returns the stamp. Calls outside a phase, or on
   // another channel than the phase's, are counted as strays and fail the phase.
   Clock::time_point arrival(Channel channel);
@@ -67,6 +73,7 @@ class Timeline {
     Channel channel;
     std::size_t expected;
     Clock::time_point start;
+    CpuTimes cpuAtStart;
     std::vector<Clock::time_point> arrivals;
     Clock::duration handlerTime{};
     std::size_t strays = 0;
@@ -78,6 +85,7 @@ class Timeline {
     std::size_t calls = 0;
     double durationMs = 0;
     double handlerMs = 0;
+    CpuTimes cpuMs;
     std::vector<double> gapsMs;
   };
   std::optional<Running> running_;
