@@ -215,7 +215,7 @@ void printBridge(const std::vector<RunReport>& runs) {
                  probe == w.probe.end() ? "" : probe->second);
       if (row.key == "median" || row.key == "flight") {
         double ratio = median(f.ratio);
-        verdicts.push_back(fmt::format("  {}, {}: {:.2f} {}", w.title, row.label, ratio,
+        verdicts.push_back(fmt::format("  {}, {}: {:.3f} {}", w.title, row.label, ratio,
                                        ratio <= kGoalRatio ? "met" : "NOT met"));
       }
     }
