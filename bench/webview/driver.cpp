@@ -101,7 +101,8 @@ int runDriver(const DriverOptions& options) {
     fail(base.error());
   } else {
     std::vector<StartRun> starts;
-    for (int i = 0; i <= options.startRuns && status == 0; ++i) {
+    // One warm-up run first, when there are any.
+    for (int i = 0; options.startRuns > 0 && i <= options.startRuns && status == 0; ++i) {
       auto run = runApp(*base + "start/", environment, limit);
       if (!run)
         fail(fmt::format("start-up run {}: {}", i, run.error()));
