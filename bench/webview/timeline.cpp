@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <numeric>
 #include <utility>
 
@@ -23,8 +24,26 @@ double milliseconds(Clock::duration duration) {
 
 // The value at or below which `fraction` of the sorted values lie (nearest rank).
 double percentile(const std::vector<double>& sorted, double fraction) {
-  auto rank = static_cast<std::size_t>(fraction * static_cast<double>(sorted.size()) + 0.999999);
+  auto rank = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(sorted.size())));
   return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
+}
+
+// The statistics of a series: its round trips in milliseconds, its calls, its time and the time
+// spent in its handlers.
+PhaseStats summarize(std::vector<double> gapsMs, std::size_t calls, double durationMs,
+                     double handlerMs) {
+  PhaseStats stats;
+  stats.calls = calls;
+  stats.durationMs = durationMs;
+  if (calls > 0) stats.handlerUs = handlerMs * 1000 / static_cast<double>(calls);
+  if (gapsMs.empty()) return stats;
+  std::ranges::sort(gapsMs);
+  stats.meanMs =
+      std::accumulate(gapsMs.begin(), gapsMs.end(), 0.0) / static_cast<double>(gapsMs.size());
+  stats.medianMs = percentile(gapsMs, 0.5);
+  stats.p99Ms = percentile(gapsMs, 0.99);
+  stats.maxMs = gapsMs.back();
+  return stats;
 }
 
 }  // namespace
@@ -41,22 +60,6 @@ std::string_view channelName(Channel channel) {
     if (known == channel) return text;
   }
   return "?";
-}
-
-PhaseStats summarize(std::vector<double> gapsMs, std::size_t calls, double durationMs,
-                     double handlerMs) {
-  PhaseStats stats;
-  stats.calls = calls;
-  stats.durationMs = durationMs;
-  if (calls > 0) stats.handlerUs = handlerMs * 1000 / static_cast<double>(calls);
-  if (gapsMs.empty()) return stats;
-  std::ranges::sort(gapsMs);
-  stats.meanMs =
-      std::accumulate(gapsMs.begin(), gapsMs.end(), 0.0) / static_cast<double>(gapsMs.size());
-  stats.medianMs = percentile(gapsMs, 0.5);
-  stats.p99Ms = percentile(gapsMs, 0.99);
-  stats.maxMs = gapsMs.back();
-  return stats;
 }
 
 std::expected<void, std::string> Timeline::begin(std::string test, std::string mode,

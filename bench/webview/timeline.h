@@ -25,26 +25,23 @@ enum class Channel { SchemeBridge, SchemeBare, MessageBridge, MessageBare };
 std::optional<Channel> channelNamed(std::string_view name);
 std::string_view channelName(Channel channel);
 
+// The figures of a series of phases.
 struct PhaseStats {
   std::string test;  // what was called, e.g. "scheme-version"
   std::string mode;  // "warmup", "seq" or "flight"
   Channel channel = Channel::SchemeBridge;
   std::size_t calls = 0;
-  double durationMs = 0;  // from the phase's announcement to the next one
-  // Round trips between consecutive arrivals (calls - 1 of them).
+  double durationMs = 0;  // each phase from its announcement to the next one, added up
+  // Round trips: the gaps between consecutive arrivals within each phase.
   double meanMs = 0;
   double medianMs = 0;
   double p99Ms = 0;
   double maxMs = 0;
   // Time spent inside the native handler per call, answer included.
   double handlerUs = 0;
-  // CPU time per call of each of the application's processes, by name, over the whole phase.
+  // CPU time per call of each of the application's processes, by name, over the whole phases.
   std::map<std::string, double> cpuUsPerCall;
 };
-
-// The statistics of a series: its round trips in milliseconds, its calls and its time.
-PhaseStats summarize(std::vector<double> gapsMs, std::size_t calls, double durationMs,
-                     double handlerMs);
 
 // Phases with the same test, mode and channel form one series: the page runs the bridge's and
 // the bare handler's phases in alternating rounds, so that both meet the same background load.
