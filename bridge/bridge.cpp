@@ -39,7 +39,9 @@ platform::SchemeHandler Bridge::schemeHandler(std::string windowLabel, std::stri
     }
     // A dropped call never calls the responder; the reply then ends unanswered.
     dispatch(std::move(*call), windowLabel, webviewLabel,
-             [reply](const CommandResponse& response) { reply->finish(schemeAnswer(response)); });
+             [reply](CommandResponse response) {
+               reply->finish(schemeAnswer(std::move(response)));
+             });
   };
 }
 
@@ -55,7 +57,7 @@ std::function<void(const std::string&)> Bridge::messageHandler(std::string windo
     }
     std::uint32_t callback = call->callback, error = call->error;
     dispatch(std::move(*call), windowLabel, webviewLabel,
-             [this, webviewLabel, callback, error](const CommandResponse& response) {
+             [this, webviewLabel, callback, error](CommandResponse response) {
                evaluate(webviewLabel, answerScript(response, callback, error));
              });
   };
@@ -134,10 +136,12 @@ acl::Origin Bridge::originOf(const std::string& url) {
 Resolver Bridge::resolverFor(Responder respond) {
   return Resolver([this, respond = std::move(respond)](CommandResponse response) {
     if (app_.loop().isMainThread()) {
-      respond(response);
+      respond(std::move(response));
       return;
     }
-    app_.loop().post([respond, response = std::move(response)] { respond(response); });
+    app_.loop().post([respond, response = std::move(response)]() mutable {
+      respond(std::move(response));
+    });
   });
 }
 

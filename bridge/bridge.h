@@ -23,7 +23,7 @@ class Bridge final : public ScriptRunner {
  public:
   using ServiceLookup = std::function<ServicePlugin*(std::string_view name)>;
   using WebViewLookup = std::function<platform::WebView*(std::string_view label)>;
-  using Responder = std::function<void(const CommandResponse&)>;
+  using Responder = std::function<void(CommandResponse)>;
 
   struct Settings {
     std::string invokeKey;

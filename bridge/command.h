@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -45,7 +46,8 @@ class CommandResponse {
   bool isError() const { return kind_ == Kind::Error; }
   // The JSON text of a Json or Error answer.
   const std::string& jsonText() const { return json_; }
-  const Bytes& bytes() const { return raw_; }
+  const Bytes& bytes() const& { return raw_; }
+  Bytes bytes() && { return std::move(raw_); }
 
  private:
   CommandResponse(Kind kind, std::string json, Bytes raw)

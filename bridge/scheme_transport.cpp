@@ -89,7 +89,10 @@ std::expected<Payload, std::string> readBody(const std::string& contentType, con
   if (contentType != kJson) {
     return std::unexpected(fmt::format("content type {} is not implemented", contentType));
   }
-  if (body.empty()) return nlohmann::json::object();
+  // An empty body, and "{}" (a call without arguments, the most common), need no parser.
+  if (body.empty() || (body.size() == 2 && body[0] == '{' && body[1] == '}')) {
+    return nlohmann::json::object();
+  }
   try {
     return nlohmann::json::parse(body.begin(), body.end());
   } catch (const nlohmann::json::parse_error& error) {
@@ -150,13 +153,13 @@ std::expected<CommandRequest, SchemeResponse> parseSchemeRequest(
   return std::move(*call);
 }
 
-SchemeResponse schemeAnswer(const CommandResponse& response) {
+SchemeResponse schemeAnswer(CommandResponse response) {
   SchemeResponse answer;
   answer.status = 200;
   switch (response.kind()) {
     case CommandResponse::Kind::Raw:
       answer.contentType = kOctetStream;
-      answer.body = response.bytes();
+      answer.body = std::move(response).bytes();
       break;
     case CommandResponse::Kind::Json:
     case CommandResponse::Kind::Error:

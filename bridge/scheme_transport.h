@@ -14,7 +14,7 @@ std::expected<CommandRequest, platform::SchemeResponse> parseSchemeRequest(
     const platform::SchemeRequest& request);
 
 // Status 200 with "Native-Response" "ok" or "error" and the answer's body and content type.
-platform::SchemeResponse schemeAnswer(const CommandResponse& response);
+platform::SchemeResponse schemeAnswer(CommandResponse response);
 
 // Status 500 with the text as a plain-text body.
 platform::SchemeResponse schemeFailure(std::string text);

@@ -12,8 +12,9 @@
     Object.defineProperty(internals, name, { value, writable: false, configurable: true });
   }
 
+  const idBuffer = new Uint32Array(1);
   function randomId() {
-    return window.crypto.getRandomValues(new Uint32Array(1))[0];
+    return window.crypto.getRandomValues(idBuffer)[0];
   }
 
   function transformCallback(callback, once) {

@@ -41,6 +41,24 @@
     return value;
   }
 
+  // Whether the replacer could change anything: not for a plain object whose members are all
+  // primitives, the shape of most calls, which then skips a replacer call per member.
+  function needsReplacer(payload) {
+    if (payload === null || typeof payload !== 'object' || typeTag(payload) !== 'Object') return true;
+    if (typeof payload.__NATIVE_TO_IPC_KEY__ === 'function' || '__NATIVE_CHANNEL_MARKER__' in payload) {
+      return true;
+    }
+    for (const key in payload) {
+      const value = payload[key];
+      if (value !== null && typeof value === 'object') return true;
+    }
+    return false;
+  }
+
+  function toJson(payload) {
+    return needsReplacer(payload) ? JSON.stringify(payload, toIpcValue) : JSON.stringify(payload);
+  }
+
   // Byte payloads travel as raw bodies, everything else as JSON.
   function processIpcMessage(payload) {
     if (isBytes(payload)) return { contentType: 'application/octet-stream', body: payload };
@@ -48,20 +66,23 @@
       // A list of byte values; as a fetch body a plain array would become the text "1,2,3".
       return { contentType: 'application/octet-stream', body: Uint8Array.from(payload) };
     }
-    return { contentType: 'application/json', body: JSON.stringify(payload, toIpcValue) };
+    return { contentType: 'application/json', body: toJson(payload) };
   }
 
   function requestHeaders(message, contentType) {
-    const headers = new Headers({
+    const base = {
       'Content-Type': contentType,
       'Native-Callback': String(message.callback),
       'Native-Error': String(message.error),
       'Native-Invoke-Key': invokeKey,
-    });
+    };
+    // A plain record is enough for fetch; a Headers object costs more per call.
+    const extra = message.options && message.options.headers;
+    if (!extra) return base;
     // set() matches names case-insensitively, so "content-type" replaces the default instead of
     // adding a second value; an invalid name or value throws before anything is sent.
-    const extra = message.options && message.options.headers;
-    if (extra) new Headers(extra).forEach((value, name) => headers.set(name, value));
+    const headers = new Headers(base);
+    new Headers(extra).forEach((value, name) => headers.set(name, value));
     return headers;
   }
 

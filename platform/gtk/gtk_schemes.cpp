@@ -2,6 +2,9 @@
 
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace zora::platform::gtk {
 namespace {
 
@@ -43,7 +46,11 @@ class GtkSchemeReply final : public SchemeReply {
 
   void finish(SchemeResponse response) override {
     if (!request_) return;
-    GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
+    // GLib takes the body as it is; the vector is freed with the bytes.
+    auto* body = new std::vector<std::uint8_t>(std::move(response.body));
+    GBytes* bytes = g_bytes_new_with_free_func(
+        body->data(), body->size(),
+        [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }, body);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     WebKitURISchemeResponse* reply =
         webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));

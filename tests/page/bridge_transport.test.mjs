@@ -58,6 +58,9 @@ describe('payload serialization', () => {
     ['a channel-like object', '{ handler: { __NATIVE_CHANNEL_MARKER__: true, id: 77 } }', { handler: '__CHANNEL__:77' }],
     ['a marker without a numeric id', '{ h: { __NATIVE_CHANNEL_MARKER__: true, id: "77" } }', { h: { __NATIVE_CHANNEL_MARKER__: true, id: '77' } }],
     ['a channel', '{ onEvent: new window.__NATIVE_INTERNALS__.Channel() }', null],
+    ['a flat object of primitives', '{ a: 1, b: "x", c: null, d: true, skip() {} }', { a: 1, b: 'x', c: null, d: true }],
+    ['a Map as the whole payload', 'new Map([["a", 1]])', { a: 1 }],
+    ['a payload with __NATIVE_TO_IPC_KEY__ itself', '{ x: 1, __NATIVE_TO_IPC_KEY__() { return { y: 2 }; } }', { y: 2 }],
   ];
   for (const [name, expression, expected] of jsonCases) {
     test(`${name} is sent as JSON`, () => {

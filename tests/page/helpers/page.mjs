@@ -78,9 +78,11 @@ export function createPage({ templates = defaultTemplates, readyState = 'complet
         return array;
       },
     },
-    // Each request waits until the test answers or fails it.
+    // Each request waits until the test answers or fails it. Its headers are read into a Headers
+    // object, as fetch does with a plain record.
     fetch(url, init) {
-      return new Promise((resolve, reject) => requests.push({ url, init, resolve, reject }));
+      const seen = { ...init, headers: new Headers(init && init.headers) };
+      return new Promise((resolve, reject) => requests.push({ url, init: seen, resolve, reject }));
     },
     ipc: Object.freeze({
       postMessage(text) {
