@@ -240,6 +240,7 @@ WebKitWebView* ShellWindow::createWebView(WebKitWebContext* context, const WebVi
   // The page posts to the message handler through a frozen window.ipc with one method.
   if (onMessage_) addScript(kIpcObjectScript);
   for (const std::string& source : setup.documentStartScripts) addScript(source.c_str());
+  FileInputChooser::prepare(content);
   if (onMessage_) {
     webkit_user_content_manager_register_script_message_handler(content, "ipc");
     g_signal_connect(content, "script-message-received::ipc",
@@ -248,6 +249,7 @@ WebKitWebView* ShellWindow::createWebView(WebKitWebContext* context, const WebVi
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                        "user-content-manager", content, nullptr));
   g_object_unref(content);
+  fileInputs_ = std::make_unique<FileInputChooser>(view_);
   webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view_), setup.devtools);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&ShellWindow::onDecidePolicy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(&ShellWindow::onLoadChanged), this);
@@ -333,6 +335,7 @@ void ShellWindow::onScriptMessage(void*, void* result, ShellWindow* self) {
 void ShellWindow::forgetWebView() {
   if (!view_) return;
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view_), this);
+  fileInputs_.reset();
   schemes_.remove(std::exchange(view_, nullptr));
   webView_->forget();
 }

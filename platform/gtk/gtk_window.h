@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "platform/event_loop.h"
+#include "platform/gtk/gtk_file_chooser.h"
 #include "platform/gtk/gtk_schemes.h"
 #include "platform/menu.h"
 #include "platform/window.h"
@@ -104,6 +105,7 @@ class ShellWindow final : public Window {
   GtkWidget* menuSlot_ = nullptr;
   GtkAccelGroup* accelerators_ = nullptr;
   std::unique_ptr<ShellWebView> webView_;
+  std::unique_ptr<FileInputChooser> fileInputs_;
   // What was reported last, so that only changes are reported.
   PhysicalSize size_;
   std::optional<PhysicalPosition> position_;
