@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # File inputs in the real window open the window's own modal panel: one file for a plain input,
-# several for a `multiple` one, folders for a `webkitdirectory` input (one or, with `multiple`,
-# several; in the page, outside the document, or in a frame), whose files reach the page with
-# their paths inside the folder; cancelling leaves the input as it was. Then the zoom hotkeys
-# and ctrl+wheel leave the page's size and scale alone.
+# several for a `multiple` one, of the accepted types only, folders for a `webkitdirectory`
+# input (in a panel for several with `multiple`; in the page, outside the document, in a frame),
+# whose files reach the page with their paths inside the folder; cancelling leaves the input as
+# it was. Then the zoom hotkeys and ctrl+wheel leave the page's size and scale alone.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_enter_display "$@"
@@ -17,6 +17,7 @@ mkdir -p "$choose/one" "$choose/two" "$choose/tree/sub" "$choose/tree/lib"
 printf 1 >"$choose/one/single.txt"
 printf 22 >"$choose/two/x.txt"
 printf 333 >"$choose/two/y.txt"
+printf '\x89PNG\r\n\x1a\n' >"$choose/two/z.png"
 printf 4444 >"$choose/tree/a.txt"
 printf 55555 >"$choose/tree/sub/b.txt"
 printf 666666 >"$choose/tree/lib/c.txt"
@@ -78,11 +79,12 @@ pick() {
 }
 
 folder_files='["tree/a.txt:4","tree/lib/c.txt:6","tree/sub/b.txt:5"]'
-# A file is typed and taken; a folder's files are all selected once the folder is open; a
-# folder is opened and taken with the panel's Open button.
+# A file is typed and taken; a folder's files are all selected once the folder is open, those
+# the input accepts; a folder is opened and taken with the panel's Open button.
 # id  click at  panel title  the files the page gets  what is typed  the keys that take it
 cases="one 300 140 Select_File [\"single.txt:1\"] $choose/one/single.txt Return
-several 300 240 Select_Files [\"x.txt:2\",\"y.txt:3\"] $choose/two/ ctrl+a Return
+several 300 240 Select_Files [\"x.txt:2\",\"y.txt:3\",\"z.png:8\"] $choose/two/ ctrl+a Return
+pictures 300 760 Select_Files [\"z.png:8\"] $choose/two/ ctrl+a Return
 folder 300 340 Select_Folder $folder_files $choose/tree/ Return alt+o
 folders 300 440 Select_Folders $folder_files $choose/tree/ Return alt+o
 detached 300 540 Select_Folder $folder_files $choose/tree/ Return alt+o
