@@ -3,13 +3,14 @@
 # several for a `multiple` one, of the accepted types only, folders for a `webkitdirectory`
 # input (in a panel for several with `multiple`; in the page, outside the document, in a frame),
 # whose files reach the page with their paths inside the folder; cancelling leaves the input as
-# it was. Then the zoom hotkeys and ctrl+wheel leave the page's size and scale alone.
+# it was. The zoom hotkeys and ctrl+wheel leave the page's size and scale alone. The page can
+# end the program while a panel is open.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_enter_display "$@"
 app=$1 server=$2 port=$4
 e2e_setup
-e2e_start_server "$server" "$(cd "$(dirname "$0")" && pwd)/pages_file_input" "$port"
+e2e_serve_copy "$server" "$(dirname "$0")/pages_file_input" "$port"
 
 # What the panel offers: sizes tell the files apart in the page's reports.
 choose="$work/choose"
@@ -129,5 +130,10 @@ xdotool keydown ctrl click 5 click 5 click 5 keyup ctrl"
 # The wheel turns reached the page with ctrl held, so they were tried as zoom.
 results && grep -qxF 'wheel="ctrl"' "$work/results.log" || e2e_fail "no ctrl+wheel reached the page"
 
-kill "$app_pid"
+# The page ends the program while its panel is open: the window goes with its panel, cleanly.
+open_panel 800 140 "Select Folder"
+touch "$site/leave.txt"
+e2e_wait_app
+[ "$app_status" = 0 ] || e2e_fail "ending with the panel open gave status $app_status"
+! grep -Ei 'file_chooser|native_dialog' "$work/app.log" || e2e_fail "the panel was misused on the way out"
 echo "file input e2e passed"

@@ -76,3 +76,11 @@ for line in open(sys.argv[1]):
     print(name + "=" + urllib.parse.unquote(value))
 ' "$work/reports" >"$1"
 }
+
+# e2e_serve_copy <server> <pages> <port>: serves a copy of the pages folder at $site, where the
+# script can put files for the page to fetch.
+e2e_serve_copy() {
+  site="$work/site"
+  cp -r "$2" "$site"
+  e2e_start_server "$1" "$site" "$3"
+}
