@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # File inputs in the real window open the window's own modal panel: one file for a plain input,
 # several for a `multiple` one, of the accepted types only, folders for a `webkitdirectory`
-# input (in a panel for several with `multiple`; in the page, outside the document, in a frame),
-# whose files reach the page with their paths inside the folder; cancelling leaves the input as
-# it was. The zoom hotkeys and ctrl+wheel leave the page's size and scale alone. The page can
-# end the program while a panel is open.
+# input (in a panel for several with `multiple`; in the page, outside the document, in a frame,
+# or opened by showPicker()), whose files reach the page with their paths inside the folder;
+# cancelling leaves the input as it was. The zoom hotkeys and ctrl+wheel leave the page's size
+# and scale alone. The page can end the program while a panel is open.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_enter_display "$@"
@@ -88,6 +88,7 @@ several 300 240 Select_Files [\"x.txt:2\",\"y.txt:3\",\"z.png:8\"] $choose/two/ 
 pictures 300 760 Select_Files [\"z.png:8\"] $choose/two/ ctrl+a Return
 folder 300 340 Select_Folder $folder_files $choose/tree/ Return alt+o
 folders 300 440 Select_Folders $folder_files $choose/tree/ Return alt+o
+folder 800 240 Select_Folder [\"two/x.txt:2\",\"two/y.txt:3\",\"two/z.png:8\"] $choose/two/ Return alt+o
 detached 300 540 Select_Folder $folder_files $choose/tree/ Return alt+o
 framed 300 650 Select_Folder $folder_files $choose/tree/ Return alt+o"
 while read -r id x y title files path keys; do
@@ -98,16 +99,16 @@ while read -r id x y title files path keys; do
 done <<<"$cases"
 
 # Escape cancels: the page hears of it, and its inputs keep what they had.
-while read -r id x y title files; do
+while read -r id x y title; do
   before=$(count "cancel-$id")
   chosen=$(count "files-$id")
   open_panel "$x" "$y" "${title//_/ }"
   xdotool key Escape
-  expect_report "cancel-$id" "$before" "$files"
+  expect_report "cancel-$id" "$before" "$(last "files-$id")"
   [ "$(count "files-$id")" = "$chosen" ] || e2e_fail "cancelling changed $id: $(last "files-$id")"
   e2e_wait_for 10 "the panel to close after cancelling for $id" closed
-done <<<"one 300 140 Select_File [\"single.txt:1\"]
-folder 300 340 Select_Folder $folder_files"
+done <<<"one 300 140 Select_File
+folder 300 340 Select_Folder"
 
 # Zoom: after each hotkey or ctrl+wheel turn, the page has its first width and scale when a
 # plain key asks for them, and nothing changed in between.
