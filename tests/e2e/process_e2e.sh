@@ -7,9 +7,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_enter_display "$@"
 app=$1 server=$2 port=$4
 e2e_setup
-site="$work/site"
-cp -r "$(cd "$(dirname "$0")" && pwd)/pages_process" "$site"
-e2e_start_server "$server" "$site" "$port"
+e2e_serve_copy "$server" "$(cd "$(dirname "$0")" && pwd)/pages_process" "$port"
 reports() { grep -c "^$1=" "$work/reports" || true; }
 
 # Exit with code 3.

@@ -8,9 +8,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_enter_display "$@"
 app=$1 server=$2 port=$4
 e2e_setup
-site="$work/site"
-cp -r "$(cd "$(dirname "$0")" && pwd)/pages_window" "$site"
-e2e_start_server "$server" "$site" "$port"
+e2e_serve_copy "$server" "$(cd "$(dirname "$0")" && pwd)/pages_window" "$port"
 e2e_start_app "$app"
 
 # The reports as name=<JSON> lines, in results.log so that a failure shows them.
