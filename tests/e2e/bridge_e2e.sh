@@ -4,11 +4,7 @@
 # wrong invoke key, the application's own scheme, and a page of another origin.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-e2e_enter_display "$@"
-app=$1 server=$2 port=$4
-pages="$(cd "$(dirname "$0")" && pwd)/pages_bridge"
-e2e_setup
-e2e_start_server "$server" "$pages" "$port"
+e2e_begin "pages_bridge" "$@"
 e2e_start_app "$app"
 e2e_wait_for 60 "the pages to finish" grep -q '^done=' "$work/reports"
 

@@ -7,10 +7,7 @@
 # and scale alone. The page can end the program while a panel is open.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-e2e_enter_display "$@"
-app=$1 server=$2 port=$4
-e2e_setup
-e2e_serve_copy "$server" "$(dirname "$0")/pages_file_input" "$port"
+e2e_begin "pages_file_input" "$@"
 
 # What the panel offers: sizes tell the files apart in the page's reports.
 choose="$work/choose"

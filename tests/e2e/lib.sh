@@ -77,10 +77,22 @@ for line in open(sys.argv[1]):
 ' "$work/reports" >"$1"
 }
 
-# e2e_serve_copy <server> <pages> <port>: serves a copy of the pages folder at $site, where the
-# script can put files for the page to fetch.
-e2e_serve_copy() {
+# e2e_begin <pages> <program> <server> <default pages> <port>: the start every script shares.
+# Runs the script in its own display, sets $app, $server and $port, starts the window manager
+# and serves a copy of the pages (a folder beside the script, or "" for the default pages) from
+# $site, where the script can put files for the page to fetch.
+e2e_begin() {
+  local pages=$1
+  shift
+  e2e_enter_display "$@"
+  app=$1 server=$2 port=$4
+  if [ -n "$pages" ]; then
+    pages="$(cd "$(dirname "$0")" && pwd)/$pages"
+  else
+    pages=$3
+  fi
+  e2e_setup
   site="$work/site"
-  cp -r "$2" "$site"
-  e2e_start_server "$1" "$site" "$3"
+  cp -r "$pages" "$site"
+  e2e_start_server "$server" "$site" "$port"
 }

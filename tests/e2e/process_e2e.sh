@@ -4,10 +4,7 @@
 # the same arguments, which then loads the page and can exit in turn.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-e2e_enter_display "$@"
-app=$1 server=$2 port=$4
-e2e_setup
-e2e_serve_copy "$server" "$(cd "$(dirname "$0")" && pwd)/pages_process" "$port"
+e2e_begin "pages_process" "$@"
 reports() { grep -c "^$1=" "$work/reports" || true; }
 
 # Exit with code 3.

@@ -3,11 +3,7 @@
 # xdg-open first on PATH that records its arguments) and the web view stays on its page.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-e2e_enter_display "$@"
-app=$1 server=$2 port=$4
-pages="$(cd "$(dirname "$0")" && pwd)/pages_shell"
-e2e_setup
-e2e_start_server "$server" "$pages" "$port"
+e2e_begin "pages_shell" "$@"
 
 mkdir -p "$work/bin"
 cat >"$work/bin/xdg-open" <<OPENER

@@ -3,10 +3,7 @@
 # and closing that window ends the program with status 0.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-e2e_enter_display "$@"
-app=$1 server=$2 pages=$3 port=$4
-e2e_setup
-e2e_start_server "$server" "$pages" "$port"
+e2e_begin "" "$@"
 e2e_start_app "$app"
 
 e2e_wait_for 60 "the page to load" grep -q "^loaded=http%3A%2F%2F127.0.0.1%3A$port%2F&size=1440x900" "$work/reports"

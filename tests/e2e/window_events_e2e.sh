@@ -5,10 +5,7 @@
 # docks the inspector into the window and takes it away again.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-e2e_enter_display "$@"
-app=$1 server=$2 port=$4
-e2e_setup
-e2e_serve_copy "$server" "$(cd "$(dirname "$0")" && pwd)/pages_window" "$port"
+e2e_begin "pages_window" "$@"
 e2e_start_app "$app"
 
 # The reports as name=<JSON> lines, in results.log so that a failure shows them.
