@@ -6,6 +6,16 @@
 
 namespace zora {
 
+void runReportingFailure(const std::function<void()>& job) {
+  try {
+    job();
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "a background task failed: %s\n", failure.what());
+  } catch (...) {
+    std::fputs("a background task failed\n", stderr);
+  }
+}
+
 TaskPool::TaskPool(unsigned threads) {
   workers_.reserve(threads);
   for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
@@ -44,13 +54,7 @@ void TaskPool::work() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    try {
-      job();
-    } catch (const std::exception& failure) {
-      std::fprintf(stderr, "a background task failed: %s\n", failure.what());
-    } catch (...) {
-      std::fputs("a background task failed\n", stderr);
-    }
+    runReportingFailure(job);
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The asynchronous runtime: a fixed set of worker threads that run detached jobs in the order
-// they were spawned. Jobs never block the thread that spawns them.
+// The asynchronous runtime: a fixed set of worker threads that run detached jobs. Jobs start in
+// the order they were spawned, but with more than one worker they run side by side and may finish
+// in any order; work that must stay in order goes through one SerialQueue.
 
 #include <condition_variable>
 #include <deque>
@@ -10,6 +11,9 @@
 #include <vector>
 
 namespace zora {
+
+// Runs the job; an exception it throws is reported on standard error and goes no further.
+void runReportingFailure(const std::function<void()>& job);
 
 class TaskPool {
  public:
