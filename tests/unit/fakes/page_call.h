@@ -1,10 +1,9 @@
 #pragma once
 // A page's command call as the "ipc" scheme hands it over, for tests that drive the bridge.
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/window.h"
 #include "support/percent_encoding.h"
