@@ -40,5 +40,8 @@ inline void warn(std::string_view target, std::string_view message) {
 inline void info(std::string_view target, std::string_view message) {
   write(Level::Info, target, message);
 }
+inline void debug(std::string_view target, std::string_view message) {
+  write(Level::Debug, target, message);
+}
 
 }  // namespace zora::log
