@@ -1,5 +1,6 @@
 #pragma once
-// The `updater` service.
+// The `updater` service: checks the update endpoints for a newer version, downloads and verifies
+// its package, and installs it over the application bundle, all driven by the page.
 
 #include <memory>
 
