@@ -1,8 +1,10 @@
 // A small static web server on 127.0.0.1 for the demo and the end-to-end tests. It serves one
-// folder, records what pages report to "/report", and stops by itself after an optional time
-// limit or on SIGINT/SIGTERM.
+// folder, plus further folders under URL prefixes of their own (the update endpoint), records
+// what pages report to "/report", and stops by itself after an optional time limit or on
+// SIGINT/SIGTERM.
 //
-//   zora-demo-server --root DIR [--port N] [--report-file FILE] [--stop-after SECONDS]
+//   zora-demo-server --root DIR [--mount /PREFIX/=DIR]... [--port N] [--report-file FILE]
+//                    [--stop-after SECONDS]
 //
 // With port 0 (the default) it takes a free port. Its first line on standard output is
 // "listening on http://127.0.0.1:<port>/".
@@ -15,15 +17,25 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// A folder served under a URL prefix that begins and ends with "/".
+struct Mount {
+  std::string prefix;
+  fs::path folder;
+};
+
 struct Options {
   fs::path root;
+  std::vector<Mount> mounts;
   unsigned port = 0;
   std::string reportFile;
   unsigned stopAfterSeconds = 0;
@@ -31,6 +43,7 @@ struct Options {
 
 struct Server {
   fs::path root;
+  std::vector<Mount> mounts;
   std::string reportFile;
 };
 
@@ -55,6 +68,28 @@ bool resolve(const fs::path& root, std::string_view requestPath, fs::path& out) 
   return fs::is_regular_file(out);
 }
 
+// The file a request path names: under the first mount whose prefix it starts with, else under
+// the root.
+bool resolveRequest(const Server& server, std::string_view requestPath, fs::path& out) {
+  for (const Mount& mount : server.mounts) {
+    if (requestPath.starts_with(mount.prefix)) {
+      return resolve(mount.folder, requestPath.substr(mount.prefix.size()), out);
+    }
+  }
+  return resolve(server.root, requestPath, out);
+}
+
+// "/PREFIX/=DIR", with the prefix between two slashes and a folder that exists.
+std::optional<Mount> parseMount(std::string_view text) {
+  const std::size_t equals = text.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  Mount mount{std::string(text.substr(0, equals)),
+              fs::absolute(fs::path(std::string(text.substr(equals + 1))))};
+  const bool valid = mount.prefix.size() >= 2 && mount.prefix.front() == '/' &&
+                     mount.prefix.back() == '/' && fs::is_directory(mount.folder);
+  return valid ? std::optional(std::move(mount)) : std::nullopt;
+}
+
 void appendReport(const Server& server, std::string_view report) {
   std::printf("report %.*s\n", static_cast<int>(report.size()), report.data());
   std::fflush(stdout);
@@ -77,7 +112,7 @@ void handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, 
     return;
   }
   fs::path file;
-  if (!resolve(server->root, path, file)) {
+  if (!resolveRequest(*server, path, file)) {
     soup_server_message_set_status(msg, SOUP_STATUS_NOT_FOUND, nullptr);
     return;
   }
@@ -97,6 +132,14 @@ bool parseOptions(int argc, char** argv, Options& options) {
     const char* value = argv[i + 1];
     if (name == "--root") {
       options.root = value;
+    } else if (name == "--mount") {
+      std::optional<Mount> mount = parseMount(value);
+      if (!mount) {
+        std::fprintf(stderr, "--mount wants /PREFIX/=DIR naming an existing folder, not %s\n",
+                     value);
+        return false;
+      }
+      options.mounts.push_back(std::move(*mount));
     } else if (name == "--port") {
       options.port = static_cast<unsigned>(std::strtoul(value, nullptr, 10));
     } else if (name == "--report-file") {
@@ -121,11 +164,12 @@ int main(int argc, char** argv) {
   Options options;
   if (!parseOptions(argc, argv, options)) {
     std::fprintf(stderr,
-                 "usage: %s --root DIR [--port N] [--report-file FILE] [--stop-after SECONDS]\n",
+                 "usage: %s --root DIR [--mount /PREFIX/=DIR]... [--port N] [--report-file FILE] "
+                 "[--stop-after SECONDS]\n",
                  argv[0]);
     return 2;
   }
-  Server server{fs::absolute(options.root), options.reportFile};
+  Server server{fs::absolute(options.root), options.mounts, options.reportFile};
   SoupServer* soup = soup_server_new(nullptr, nullptr);
   soup_server_add_handler(soup, nullptr, handle, &server, nullptr);
   GError* error = nullptr;
@@ -138,7 +182,8 @@ int main(int argc, char** argv) {
   }
   g_object_unref(address);
   GSList* uris = soup_server_get_uris(soup);
-  std::printf("listening on http://127.0.0.1:%d/\n", g_uri_get_port(static_cast<GUri*>(uris->data)));
+  std::printf("listening on http://127.0.0.1:%d/\n",
+              g_uri_get_port(static_cast<GUri*>(uris->data)));
   std::fflush(stdout);
   g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
 
