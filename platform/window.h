@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/web_data_store.h"
 #include "platform/window_spec.h"
 
 namespace zora::platform {
@@ -83,10 +84,13 @@ struct WebViewSetup {
   std::function<bool(const std::string& url)> allowNavigation;
   // A main-frame document started loading (finished false) or finished (true).
   std::function<void(const std::string& url, bool finished)> onPageLoad;
-  // Whether a page at this URL may use the camera and microphone without asking: there is no
-  // system privacy prompt here, so only the application's own pages may.
+  // Whether the document at this URL (the committed one that asks) may use the camera and
+  // microphone without asking: there is no system privacy prompt here, so only the
+  // application's own pages may.
   std::function<bool(const std::string& url)> allowMediaCapture;
   bool devtools = true;
+  // Nothing is kept beyond the run without one (private browsing).
+  std::optional<WebDataStore> dataStore;
 };
 
 class WebView {
@@ -94,8 +98,13 @@ class WebView {
   virtual ~WebView() = default;
   virtual const std::string& label() const = 0;
   virtual void loadUrl(const std::string& url) = 0;
-  // The URL of the main frame's current document, or the last URL asked for.
+  // The URL of the main frame's current document, or the last URL asked for; while a navigation
+  // is pending, the URL it asked for (or was redirected to).
   virtual std::string url() const = 0;
+  // The URL of the document the main frame shows, as of its committed load: what the page posts
+  // comes from this document, whatever a pending navigation asked for. Empty before the first
+  // document is committed.
+  virtual std::string documentUrl() const = 0;
   // Runs a script in the main frame's current document. Main thread only.
   virtual void evaluateScript(const std::string& script) = 0;
   // Opens the web inspector when it is closed, closes it when it is open.

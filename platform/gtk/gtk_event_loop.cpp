@@ -22,10 +22,10 @@ int GtkEventLoop::run(Job onReady) {
     ended_ = true;
     dropped.swap(jobs_);
   }
-  dropped.clear();
+  dropped.clear();  // outside the lock: a dropped job's destructor may post
   // Let GTK finish destroying what the last jobs released.
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-  rethrowFailure();
+  leaveRun();
   return exitCode_;
 }
 
@@ -67,7 +67,7 @@ bool GtkEventLoop::drainBatch() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    guarded(job);
+    upcall(job);
   }
   return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The event loop on GTK's main loop. Posted jobs go through one queue of our own, so jobs that
-// never ran are dropped (and their waiters released) when the loop ends.
+// never ran are dropped (and their waiters released) when the loop ends, and later posts are
+// refused.
 
 #include <deque>
 #include <mutex>

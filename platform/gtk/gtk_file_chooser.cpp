@@ -56,80 +56,81 @@ void FileInputChooser::prepare(WebKitUserContentManager* content) {
   webkit_user_content_manager_register_script_message_handler(content, kHandler);
 }
 
-FileInputChooser::FileInputChooser(WebKitWebView* view) : view_(view) {
-  g_signal_connect(view_, "run-file-chooser", G_CALLBACK(&FileInputChooser::onRunFileChooser),
-                   this);
-  g_signal_connect(webkit_web_view_get_user_content_manager(view_),
-                   (std::string("script-message-received::") + kHandler).c_str(),
-                   G_CALLBACK(&FileInputChooser::onInputKind), this);
+FileInputChooser::FileInputChooser(EventLoop& loop, WebKitWebView* view)
+    : view_(view), viewSignals_(loop), panelSignals_(loop) {
+  viewSignals_.connect<gboolean(WebKitWebView*, WebKitFileChooserRequest*)>(
+      view_, "run-file-chooser",
+      [this](WebKitWebView*, WebKitFileChooserRequest* request) -> gboolean {
+        onRunFileChooser(request);
+        return TRUE;
+      },
+      FALSE);
+  viewSignals_.connect<void(WebKitUserContentManager*, WebKitJavascriptResult*)>(
+      webkit_web_view_get_user_content_manager(view_),
+      (std::string("script-message-received::") + kHandler).c_str(),
+      [this](WebKitUserContentManager*, WebKitJavascriptResult* result) { onInputKind(result); });
 }
 
 FileInputChooser::~FileInputChooser() {
-  g_signal_handlers_disconnect_by_data(view_, this);
-  g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view_), this);
+  viewSignals_.disconnectAll();
   if (panel_) finish(false);
 }
 
-void FileInputChooser::onInputKind(void*, void* result, FileInputChooser* self) {
+void FileInputChooser::onInputKind(void* result) {
   JSCValue* value =
       webkit_javascript_result_get_js_value(static_cast<WebKitJavascriptResult*>(result));
-  if (jsc_value_is_boolean(value)) self->foldersNext_ = jsc_value_to_boolean(value);
+  if (jsc_value_is_boolean(value)) foldersNext_ = jsc_value_to_boolean(value);
 }
 
-gboolean FileInputChooser::onRunFileChooser(WebKitWebView*, WebKitFileChooserRequest* request,
-                                            FileInputChooser* self) {
-  const bool folders = std::exchange(self->foldersNext_, false);
+void FileInputChooser::onRunFileChooser(WebKitFileChooserRequest* request) {
+  const bool folders = std::exchange(foldersNext_, false);
   // One panel at a time: the open one is modal, so a second request can only come from a script.
-  if (self->panel_) {
+  if (panel_) {
     webkit_file_chooser_request_cancel(request);
   } else {
-    self->open(request, folders);
+    open(request, folders);
   }
-  return TRUE;
 }
 
 void FileInputChooser::open(WebKitFileChooserRequest* request, bool folders) {
   const bool multiple = webkit_file_chooser_request_get_select_multiple(request);
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view_));
-  panel_ = gtk_file_chooser_native_new(
+  panel_ = GObjectPtr<GtkFileChooserNative>::adopt(gtk_file_chooser_native_new(
       panelTitle(folders, multiple), gtk_widget_is_toplevel(top) ? GTK_WINDOW(top) : nullptr,
       folders ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr,
-      nullptr);
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(panel_), TRUE);
-  auto* chooser = GTK_FILE_CHOOSER(panel_);
+      nullptr));
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(panel_.get()), TRUE);
+  auto* chooser = GTK_FILE_CHOOSER(panel_.get());
   gtk_file_chooser_set_select_multiple(chooser, multiple);
   // The input's accepted types; a folder's contents are not filtered.
   GtkFileFilter* filter = webkit_file_chooser_request_get_mime_types_filter(request);
   if (filter && !folders) gtk_file_chooser_add_filter(chooser, filter);
-  request_ = WEBKIT_FILE_CHOOSER_REQUEST(g_object_ref(request));
-  g_signal_connect(panel_, "response", G_CALLBACK(&FileInputChooser::onResponse), this);
-  gtk_native_dialog_show(GTK_NATIVE_DIALOG(panel_));
-}
-
-void FileInputChooser::onResponse(void*, int response, FileInputChooser* self) {
-  self->finish(response == GTK_RESPONSE_ACCEPT);
+  request_ = GObjectPtr<WebKitFileChooserRequest>::retain(request);
+  panelSignals_.connect<void(GtkNativeDialog*, int)>(
+      panel_.get(), "response",
+      [this](GtkNativeDialog*, int response) { finish(response == GTK_RESPONSE_ACCEPT); });
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(panel_.get()));
 }
 
 void FileInputChooser::finish(bool accepted) {
-  GtkFileChooserNative* panel = std::exchange(panel_, nullptr);
-  WebKitFileChooserRequest* request = std::exchange(request_, nullptr);
-  g_signal_handlers_disconnect_by_data(panel, this);
+  auto panel = std::exchange(panel_, {});
+  auto request = std::exchange(request_, {});
+  panelSignals_.disconnectAll();
   // WebKit takes folders as they are and, for a folder input, reads the files inside them.
-  GSList* names = accepted ? gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(panel)) : nullptr;
+  GSList* names =
+      accepted ? gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(panel.get())) : nullptr;
   std::vector<const char*> paths;
   for (GSList* name = names; name; name = name->next) {
     paths.push_back(static_cast<const char*>(name->data));
   }
   if (paths.empty()) {
-    webkit_file_chooser_request_cancel(request);
+    webkit_file_chooser_request_cancel(request.get());
   } else {
     paths.push_back(nullptr);
-    webkit_file_chooser_request_select_files(request, paths.data());
+    webkit_file_chooser_request_select_files(request.get(), paths.data());
   }
   g_slist_free_full(names, g_free);
-  g_object_unref(request);
-  gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(panel));
-  g_object_unref(panel);
+  gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(panel.get()));
 }
 
 }  // namespace zora::platform::gtk

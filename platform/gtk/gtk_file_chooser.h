@@ -4,6 +4,10 @@
 // tells the backend which kind of input the page is opening; the panel then picks folders or
 // files, one or several, and hands the paths back to the page.
 
+#include "platform/event_loop.h"
+#include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/gtk_signal.h"
+
 typedef struct _GtkFileChooserNative GtkFileChooserNative;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
@@ -18,16 +22,14 @@ class FileInputChooser {
   static void prepare(WebKitUserContentManager* content);
 
   // Answers the view's file inputs until destroyed; an open panel then closes as cancelled.
-  explicit FileInputChooser(WebKitWebView* view);
+  FileInputChooser(EventLoop& loop, WebKitWebView* view);
   ~FileInputChooser();
   FileInputChooser(const FileInputChooser&) = delete;
   FileInputChooser& operator=(const FileInputChooser&) = delete;
 
  private:
-  static int onRunFileChooser(WebKitWebView*, WebKitFileChooserRequest* request,
-                              FileInputChooser* self);
-  static void onInputKind(void* manager, void* result, FileInputChooser* self);
-  static void onResponse(void* panel, int response, FileInputChooser* self);
+  void onRunFileChooser(WebKitFileChooserRequest* request);
+  void onInputKind(void* result);
   void open(WebKitFileChooserRequest* request, bool folders);
   // Answers the open request with the panel's choice (none when cancelled) and closes the panel.
   void finish(bool accepted);
@@ -35,8 +37,10 @@ class FileInputChooser {
   WebKitWebView* view_;
   // Whether the input the page opened last takes folders; each opening reports it anew.
   bool foldersNext_ = false;
-  GtkFileChooserNative* panel_ = nullptr;
-  WebKitFileChooserRequest* request_ = nullptr;
+  GObjectPtr<GtkFileChooserNative> panel_;
+  GObjectPtr<WebKitFileChooserRequest> request_;
+  SignalScope viewSignals_;
+  SignalScope panelSignals_;
 };
 
 }  // namespace zora::platform::gtk

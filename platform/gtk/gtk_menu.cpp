@@ -6,6 +6,9 @@
 #include <cctype>
 #include <memory>
 
+#include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/gtk_signal.h"
+
 namespace zora::platform::gtk {
 namespace {
 
@@ -13,12 +16,6 @@ struct ItemAction {
   MenuItem item;
   MenuTarget target;
 };
-
-void forEachToplevel(void (*fn)(GtkWindow*)) {
-  GList* toplevels = gtk_window_list_toplevels();
-  for (GList* node = toplevels; node; node = node->next) fn(GTK_WINDOW(node->data));
-  g_list_free(toplevels);
-}
 
 void showAbout(const ItemAction& action) {
   GtkWidget* dialog = gtk_about_dialog_new();
@@ -33,13 +30,12 @@ void showAbout(const ItemAction& action) {
     if (info->iconRgba &&
         info->iconRgba->size() == static_cast<std::size_t>(info->iconSide * info->iconSide * 4)) {
       auto* copy = new std::vector<unsigned char>(*info->iconRgba);
-      GdkPixbuf* icon = gdk_pixbuf_new_from_data(
+      auto icon = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(
           copy->data(), GDK_COLORSPACE_RGB, TRUE, 8, info->iconSide, info->iconSide,
           info->iconSide * 4,
           [](guchar*, gpointer data) { delete static_cast<std::vector<unsigned char>*>(data); },
-          copy);
-      gtk_about_dialog_set_logo(about, icon);
-      g_object_unref(icon);
+          copy));
+      gtk_about_dialog_set_logo(about, icon.get());
     }
   }
   gtk_window_set_transient_for(GTK_WINDOW(dialog), action.target.window);
@@ -57,14 +53,14 @@ void run(const ItemAction& action) {
     case StandardItem::About:
       showAbout(action);
       break;
+    // The application's own windows only: never GTK's popups, dialogs or what the page hid.
     case StandardItem::Hide:
-      forEachToplevel(gtk_window_iconify);
-      break;
     case StandardItem::ShowAll:
-      forEachToplevel(gtk_window_present);
+      if (auto hide = action.target.hideApplication) hide(action.item.kind == StandardItem::Hide);
       break;
     case StandardItem::Quit:
-      if (action.target.actions.quit) action.target.actions.quit();
+      // A copy: quitting may destroy the menu and this action with it.
+      if (auto quit = action.target.actions.quit) quit();
       break;
     case StandardItem::Undo:
       edit(action, WEBKIT_EDITING_COMMAND_UNDO);
@@ -105,12 +101,9 @@ GtkWidget* menuItem(const MenuItem& item, const MenuTarget& target, GtkAccelGrou
     gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), gtk_menu_new());
     return widget;
   }
-  auto* action = new ItemAction{item, target};
-  g_signal_connect_data(
-      widget, "activate",
-      G_CALLBACK(+[](GtkMenuItem*, gpointer data) { run(*static_cast<ItemAction*>(data)); }),
-      action, [](gpointer data, GClosure*) { delete static_cast<ItemAction*>(data); },
-      static_cast<GConnectFlags>(0));
+  connectSignal<void(GtkMenuItem*)>(
+      widget, "activate", target.loop,
+      [action = ItemAction{item, target}](GtkMenuItem*) { run(action); });
   if (item.shortcut) {
     guint key = 0;
     GdkModifierType modifiers{};

@@ -4,40 +4,84 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <set>
 #include <string_view>
 
+#include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/gtk_event_loop.h"
+#include "platform/gtk/gtk_signal.h"
 #include "platform/gtk/gtk_window.h"
 
 namespace zora::platform::gtk {
 namespace {
 
+// The file of the persistent cookies, inside the data folder.
+constexpr const char* kCookieFile = "cookies.sqlite";
+
+// Cookies, storage and caches kept in the store's folders from one run to the next, or nowhere
+// beyond the run without a store.
+GObjectPtr<WebKitWebsiteDataManager> dataManager(const std::optional<WebDataStore>& store) {
+  if (!store) {
+    return GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new_ephemeral());
+  }
+  return GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
+      "base-data-directory", store->dataDirectory.c_str(), "base-cache-directory",
+      store->cacheDirectory.c_str(), nullptr));
+}
+
+// One web context per data store: its web views share the engine's processes, its schemes and
+// its cookies.
+class WebContext {
+ public:
+  WebContext(EventLoop& loop, const std::optional<WebDataStore>& store)
+      : context_(GObjectPtr<WebKitWebContext>::adopt(
+            webkit_web_context_new_with_website_data_manager(dataManager(store).get()))),
+        schemes_(loop, context_.get()),
+        signals_(loop) {
+    // The engine keeps cookies in memory only until told where to write them.
+    if (store) {
+      // The cookie database is opened where it is told; its folder must exist first. Without
+      // it the engine keeps cookies for the run only, which is all that can be done.
+      std::error_code ignored;
+      std::filesystem::create_directories(store->dataDirectory, ignored);
+      const std::string cookies = (store->dataDirectory / kCookieFile).string();
+      webkit_cookie_manager_set_persistent_storage(
+          webkit_web_context_get_cookie_manager(context_.get()), cookies.c_str(),
+          WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    }
+    // Nothing is ever downloaded; a link with a download attribute starts one by itself.
+    signals_.connect<void(WebKitWebContext*, WebKitDownload*)>(
+        context_.get(), "download-started",
+        [](WebKitWebContext*, WebKitDownload* download) { webkit_download_cancel(download); });
+  }
+
+  WebKitWebContext* get() const { return context_.get(); }
+  SchemeRouter& schemes() { return schemes_; }
+
+ private:
+  GObjectPtr<WebKitWebContext> context_;
+  SchemeRouter schemes_;
+  SignalScope signals_;
+};
+
 class GtkPlatform final : public Platform {
  public:
-  GtkPlatform() : context_(webkit_web_context_new()), schemes_(context_) {
-    // Nothing is ever downloaded; a link with a download attribute starts one by itself.
-    g_signal_connect(context_, "download-started",
-                     G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
-                       webkit_download_cancel(download);
-                     }),
-                     nullptr);
-  }
-  ~GtkPlatform() override { g_object_unref(context_); }
-
   EventLoop& loop() override { return loop_; }
 
   std::expected<std::unique_ptr<Window>, std::string> createWindow(
       const WindowSpec& spec, const WebViewSetup& setup, WindowCallbacks callbacks) override {
+    WebContext& context = contextFor(setup.dataStore);
     // Automation only when asked for exactly, as each web view is created.
     const char* automation = std::getenv("WEBVIEW_AUTOMATION");
-    webkit_web_context_set_automation_allowed(context_,
+    webkit_web_context_set_automation_allowed(context.get(),
                                               automation && std::string_view(automation) == "true");
-    auto window =
-        std::make_unique<ShellWindow>(loop_, context_, schemes_, spec, setup, std::move(callbacks));
+    auto window = std::make_unique<ShellWindow>(loop_, context.get(), context.schemes(), spec,
+                                                setup, std::move(callbacks));
     windows_.insert(window.get());
     window->onGone([this, raw = window.get()] { windows_.erase(raw); });
-    if (menuBar_) window->setMenuBar(*menuBar_, menuActions_);
+    if (menuBar_) window->setMenuBar(*menuBar_, menuActions_, hideApplication());
     return window;
   }
 
@@ -45,14 +89,28 @@ class GtkPlatform final : public Platform {
                                                                     MenuActions actions) override {
     menuActions_ = std::move(actions);
     auto previous = std::exchange(menuBar_, std::move(menuBar));
-    for (ShellWindow* window : windows_) window->setMenuBar(*menuBar_, menuActions_);
+    for (ShellWindow* window : windows_) {
+      window->setMenuBar(*menuBar_, menuActions_, hideApplication());
+    }
     return previous;
   }
 
  private:
+  WebContext& contextFor(const std::optional<WebDataStore>& store) {
+    auto& context = contexts_[store];
+    if (!context) context = std::make_unique<WebContext>(loop_, store);
+    return *context;
+  }
+
+  // The menu's Hide and Show All: every window of the application, each the way it hides itself.
+  std::function<void(bool)> hideApplication() {
+    return [this](bool hidden) {
+      for (ShellWindow* window : std::set(windows_)) window->setHidden(hidden);
+    };
+  }
+
   GtkEventLoop loop_;
-  WebKitWebContext* context_;
-  SchemeRouter schemes_;
+  std::map<std::optional<WebDataStore>, std::unique_ptr<WebContext>> contexts_;
   std::set<ShellWindow*> windows_;  // every window still alive, for the menu bar
   std::optional<MenuBar> menuBar_;
   MenuActions menuActions_;

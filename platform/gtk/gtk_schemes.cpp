@@ -3,7 +3,10 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
+
+#include "platform/gtk/gobject_ptr.h"
 
 namespace zora::platform::gtk {
 namespace {
@@ -22,14 +25,14 @@ SchemeRequest readRequest(WebKitURISchemeRequest* request) {
         },
         &out.headers);
   }
-  if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
+  if (auto body =
+          GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request))) {
     std::uint8_t chunk[16384];
     for (;;) {
-      gssize read = g_input_stream_read(body, chunk, sizeof chunk, nullptr, nullptr);
+      gssize read = g_input_stream_read(body.get(), chunk, sizeof chunk, nullptr, nullptr);
       if (read <= 0) break;
       out.body.insert(out.body.end(), chunk, chunk + read);
     }
-    g_object_unref(body);
   }
   return out;
 }
@@ -38,7 +41,7 @@ SchemeRequest readRequest(WebKitURISchemeRequest* request) {
 class GtkSchemeReply final : public SchemeReply {
  public:
   explicit GtkSchemeReply(WebKitURISchemeRequest* request)
-      : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))) {}
+      : request_(GObjectPtr<WebKitURISchemeRequest>::retain(request)) {}
   ~GtkSchemeReply() override {
     // A request nobody answered must still end, or the page waits for it forever.
     abandon();
@@ -48,76 +51,85 @@ class GtkSchemeReply final : public SchemeReply {
     if (!request_) return;
     // GLib takes the body as it is; the vector is freed with the bytes.
     auto* body = new std::vector<std::uint8_t>(std::move(response.body));
-    GBytes* bytes = g_bytes_new_with_free_func(
+    GOwned<GBytes, g_bytes_unref> bytes(g_bytes_new_with_free_func(
         body->data(), body->size(),
-        [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }, body);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* reply =
-        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-    webkit_uri_scheme_response_set_status(reply, static_cast<guint>(response.status), nullptr);
+        [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }, body));
+    auto stream =
+        GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+    auto reply = GObjectPtr<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(
+        stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
+    webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(response.status),
+                                          nullptr);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     if (!response.contentType.empty()) {
-      webkit_uri_scheme_response_set_content_type(reply, response.contentType.c_str());
+      webkit_uri_scheme_response_set_content_type(reply.get(), response.contentType.c_str());
       // The page only sees the content type when it is also a header.
       soup_message_headers_append(headers, "Content-Type", response.contentType.c_str());
     }
     for (const auto& [name, value] : response.headers) {
       soup_message_headers_append(headers, name.c_str(), value.c_str());
     }
-    webkit_uri_scheme_response_set_http_headers(reply, headers);
-    webkit_uri_scheme_request_finish_with_response(request_, reply);
-    g_object_unref(reply);
-    g_object_unref(stream);
-    g_bytes_unref(bytes);
-    release();
+    webkit_uri_scheme_response_set_http_headers(reply.get(), headers);  // takes the headers
+    webkit_uri_scheme_request_finish_with_response(std::exchange(request_, {}).get(), reply.get());
   }
 
   void abandon() override {
     if (!request_) return;
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "request dropped");
-    webkit_uri_scheme_request_finish_error(request_, error);
-    g_error_free(error);
-    release();
+    GOwned<GError, g_error_free> error(
+        g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "request dropped"));
+    webkit_uri_scheme_request_finish_error(std::exchange(request_, {}).get(), error.get());
   }
 
  private:
-  void release() { g_object_unref(std::exchange(request_, nullptr)); }
-  WebKitURISchemeRequest* request_;
+  GObjectPtr<WebKitURISchemeRequest> request_;
 };
 
 }  // namespace
 
+struct SchemeRouter::Routes {
+  EventLoop& loop;
+  std::map<WebKitWebView*, std::map<std::string, SchemeHandler>> handlers;
+};
+
+SchemeRouter::SchemeRouter(EventLoop& loop, WebKitWebContext* context)
+    : context_(context), routes_(std::make_shared<Routes>(Routes{loop, {}})) {}
+
+SchemeRouter::~SchemeRouter() {
+  routes_->handlers.clear();
+}
+
 void SchemeRouter::add(WebKitWebView* view, const std::map<std::string, SchemeHandler>& handlers) {
   for (const auto& [scheme, handler] : handlers) ensureRegistered(scheme);
-  handlers_[view] = handlers;
+  routes_->handlers[view] = handlers;
 }
 
 void SchemeRouter::remove(WebKitWebView* view) {
-  handlers_.erase(view);
+  routes_->handlers.erase(view);
 }
 
 void SchemeRouter::ensureRegistered(const std::string& scheme) {
   if (!registered_.insert(scheme).second) return;
+  auto* shared = new std::shared_ptr<Routes>(routes_);
   webkit_web_context_register_uri_scheme(
       context_, scheme.c_str(),
-      [](WebKitURISchemeRequest* request, gpointer self) { onRequest(request, self); }, this,
-      nullptr);
+      [](WebKitURISchemeRequest* request, gpointer data) {
+        Routes& routes = **static_cast<std::shared_ptr<Routes>*>(data);
+        auto reply = std::make_shared<GtkSchemeReply>(request);
+        // A request of a web view that is gone reaches nothing: the reply abandons it.
+        auto view = routes.handlers.find(webkit_uri_scheme_request_get_web_view(request));
+        if (view == routes.handlers.end()) return;
+        auto handler = view->second.find(webkit_uri_scheme_request_get_scheme(request));
+        if (handler == view->second.end()) return;
+        // A copy: the command may close the window, which drops the web view's handlers.
+        routes.loop.upcall(
+            [handler = handler->second, request, &reply] { handler(readRequest(request), reply); });
+      },
+      shared, [](gpointer data) { delete static_cast<std::shared_ptr<Routes>*>(data); });
   // Secure, so https pages may call it; never local or display-isolated, which would block
   // http(s) pages before the handler runs.
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
-}
-
-void SchemeRouter::onRequest(void* raw, void* self) {
-  auto* router = static_cast<SchemeRouter*>(self);
-  auto* request = static_cast<WebKitURISchemeRequest*>(raw);
-  auto reply = std::make_shared<GtkSchemeReply>(request);
-  auto view = router->handlers_.find(webkit_uri_scheme_request_get_web_view(request));
-  if (view == router->handlers_.end()) return;  // the web view is gone: the reply abandons it
-  auto handler = view->second.find(webkit_uri_scheme_request_get_scheme(request));
-  if (handler == view->second.end()) return;
-  handler->second(readRequest(request), reply);
 }
 
 }  // namespace zora::platform::gtk

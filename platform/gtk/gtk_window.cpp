@@ -26,11 +26,11 @@ constexpr const char* kOverlayCss =
 void installOverlayCssOnce() {
   static bool installed = false;
   if (std::exchange(installed, true)) return;
-  GtkCssProvider* provider = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(provider, kOverlayCss, -1, nullptr);
-  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(provider),
+  auto provider = GObjectPtr<GtkCssProvider>::adopt(gtk_css_provider_new());
+  gtk_css_provider_load_from_data(provider.get(), kOverlayCss, -1, nullptr);
+  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(),
+                                            GTK_STYLE_PROVIDER(provider.get()),
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_object_unref(provider);
 }
 
 constexpr const char* kIpcObjectScript =
@@ -134,46 +134,74 @@ ShellWindow::ShellWindow(EventLoop& loop, WebKitWebContext* context, SchemeRoute
       onMessage_(setup.onMessage),
       allowNavigation_(setup.allowNavigation),
       onPageLoad_(setup.onPageLoad),
-      allowMediaCapture_(setup.allowMediaCapture) {
+      allowMediaCapture_(setup.allowMediaCapture),
+      viewSignals_(loop),
+      windowSignals_(loop),
+      themeSignals_(loop) {
   WebKitWebView* view = createWebView(context, setup);
   webView_ = std::make_unique<ShellWebView>(spec.label, view);
+  connectWebView();
 
-  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  auto* window = GTK_WINDOW(window_);
-  gtk_container_add(GTK_CONTAINER(window_), buildContent(spec, GTK_WIDGET(view)));
+  // GTK owns its toplevel windows; the extra reference keeps this one valid until we let go.
+  window_ = GObjectPtr<GtkWidget>::retain(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  auto* window = GTK_WINDOW(window_.get());
+  gtk_container_add(GTK_CONTAINER(window), buildContent(spec, GTK_WIDGET(view)));
   // After the title bar: a header bar set as title bar would replace the title.
   gtk_window_set_title(window, spec.title.c_str());
   applyGeometry(window, spec);
   applyState(window, spec);
-
-  g_signal_connect(window_, "delete-event", G_CALLBACK(&ShellWindow::onDeleteEvent), this);
-  g_signal_connect(window_, "destroy", G_CALLBACK(&ShellWindow::onDestroy), this);
   connectWindowEvents();
 
   // Loading before the window is shown starts the web process early.
   webView_->loadUrl(setup.startUrl);
   if (spec.visible) {
-    gtk_widget_show_all(window_);
+    gtk_widget_show_all(window_.get());
     if (spec.focus) gtk_window_present(window);
   } else {
-    gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(window_)));
+    gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(window)));
   }
 }
 
 void ShellWindow::connectWindowEvents() {
   size_ = physicalInnerSize();
   theme_ = currentTheme();
-  g_signal_connect(window_, "configure-event", G_CALLBACK(&ShellWindow::onConfigure), this);
-  g_signal_connect(window_, "focus-in-event", G_CALLBACK(&ShellWindow::onFocusChange), this);
-  g_signal_connect(window_, "focus-out-event", G_CALLBACK(&ShellWindow::onFocusChange), this);
-  g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(&ShellWindow::onScaleFactor), this);
+  GtkWidget* window = window_.get();
+  using EventSignal = gboolean(GtkWidget*, GdkEvent*);
+  // The application decides whether the window goes.
+  windowSignals_.connect<EventSignal>(
+      window, "delete-event",
+      [this](GtkWidget*, GdkEvent*) -> gboolean {
+        requestClose();
+        return TRUE;
+      },
+      TRUE);
+  windowSignals_.connect<void(GtkWidget*)>(window, "destroy", [this](GtkWidget*) { onDestroy(); });
+  windowSignals_.connect<EventSignal>(window, "configure-event",
+                                      [this](GtkWidget*, GdkEvent*) -> gboolean {
+                                        onConfigure();
+                                        return FALSE;
+                                      });
+  auto focus = [this](GtkWidget*, GdkEvent* event) -> gboolean {
+    report(callbacks_.focusChanged, event->focus_change.in != 0);
+    return FALSE;
+  };
+  windowSignals_.connect<EventSignal>(window, "focus-in-event", focus);
+  windowSignals_.connect<EventSignal>(window, "focus-out-event", focus);
+  windowSignals_.connect<void(GObject*, GParamSpec*)>(
+      window, "notify::scale-factor", [this](GObject*, GParamSpec*) {
+        if (!window_) return;
+        const double scale = gtk_widget_get_scale_factor(window_.get());
+        report(callbacks_.scaleFactorChanged, scale, physicalInnerSize());
+        reportSize();
+      });
   // Desktop theme switches arrive as a new theme name; the application's own choice as the
   // dark preference.
   GtkSettings* settings = gtk_settings_get_default();
-  g_signal_connect(settings, "notify::gtk-theme-name", G_CALLBACK(&ShellWindow::onSystemTheme),
-                   this);
-  g_signal_connect(settings, "notify::gtk-application-prefer-dark-theme",
-                   G_CALLBACK(&ShellWindow::onSystemTheme), this);
+  for (const char* property :
+       {"notify::gtk-theme-name", "notify::gtk-application-prefer-dark-theme"}) {
+    themeSignals_.connect<void(GObject*, GParamSpec*)>(
+        settings, property, [this](GObject*, GParamSpec*) { onSystemTheme(); });
+  }
 }
 
 template <class... Args>
@@ -184,7 +212,7 @@ void ShellWindow::report(const std::function<void(Args...)>& callback,
 
 PhysicalSize ShellWindow::physicalInnerSize() const {
   const LogicalSize logical = innerSize();
-  const int scale = window_ ? gtk_widget_get_scale_factor(window_) : 1;
+  const int scale = window_ ? gtk_widget_get_scale_factor(window_.get()) : 1;
   return {static_cast<std::uint32_t>(logical.width * scale),
           static_cast<std::uint32_t>(logical.height * scale)};
 }
@@ -196,95 +224,106 @@ void ShellWindow::reportSize() {
 }
 
 // Configure events come for moves and resizes alike; each is reported only when it happened.
-gboolean ShellWindow::onConfigure(GtkWidget*, void*, ShellWindow* self) {
-  if (!self->window_) return FALSE;
-  self->reportSize();
+void ShellWindow::onConfigure() {
+  if (!window_) return;
+  reportSize();
   int x = 0, y = 0;
-  gtk_window_get_position(GTK_WINDOW(self->window_), &x, &y);
-  const int scale = gtk_widget_get_scale_factor(self->window_);
+  gtk_window_get_position(GTK_WINDOW(window_.get()), &x, &y);
+  const int scale = gtk_widget_get_scale_factor(window_.get());
   const PhysicalPosition position{x * scale, y * scale};
   // The first position is where the window manager placed the window, not a move.
-  const auto previous = std::exchange(self->position_, position);
-  if (previous && *previous != position) self->report(self->callbacks_.moved, position);
-  return FALSE;
+  const auto previous = std::exchange(position_, position);
+  if (previous && *previous != position) report(callbacks_.moved, position);
 }
 
-gboolean ShellWindow::onFocusChange(GtkWidget*, void* event, ShellWindow* self) {
-  const bool focused = static_cast<GdkEventFocus*>(event)->in;
-  self->report(self->callbacks_.focusChanged, focused);
-  return FALSE;
-}
-
-void ShellWindow::onScaleFactor(GtkWidget*, void*, ShellWindow* self) {
-  if (!self->window_) return;
-  const double scale = gtk_widget_get_scale_factor(self->window_);
-  self->report(self->callbacks_.scaleFactorChanged, scale, self->physicalInnerSize());
-  self->reportSize();
-}
-
-void ShellWindow::onSystemTheme(void*, void*, ShellWindow* self) {
+void ShellWindow::onSystemTheme() {
   const Theme theme = currentTheme();
-  if (theme == std::exchange(self->theme_, theme)) return;
-  self->report(self->callbacks_.themeChanged, theme);
+  if (theme == std::exchange(theme_, theme)) return;
+  report(callbacks_.themeChanged, theme);
 }
 
 WebKitWebView* ShellWindow::createWebView(WebKitWebContext* context, const WebViewSetup& setup) {
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
-  auto addScript = [content](const char* source) {
+  auto content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  auto addScript = [&content](const char* source) {
     WebKitUserScript* script =
         webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, script);
+    webkit_user_content_manager_add_script(content.get(), script);
     webkit_user_script_unref(script);
   };
   // The page posts to the message handler through a frozen window.ipc with one method.
   if (onMessage_) addScript(kIpcObjectScript);
   for (const std::string& source : setup.documentStartScripts) addScript(source.c_str());
-  FileInputChooser::prepare(content);
+  FileInputChooser::prepare(content.get());
   if (onMessage_) {
-    webkit_user_content_manager_register_script_message_handler(content, "ipc");
-    g_signal_connect(content, "script-message-received::ipc",
-                     G_CALLBACK(&ShellWindow::onScriptMessage), this);
+    webkit_user_content_manager_register_script_message_handler(content.get(), "ipc");
   }
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                       "user-content-manager", content, nullptr));
-  g_object_unref(content);
-  fileInputs_ = std::make_unique<FileInputChooser>(view_);
-  webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view_), setup.devtools);
-  g_signal_connect(view_, "decide-policy", G_CALLBACK(&ShellWindow::onDecidePolicy), this);
-  g_signal_connect(view_, "load-changed", G_CALLBACK(&ShellWindow::onLoadChanged), this);
-  g_signal_connect(view_, "permission-request", G_CALLBACK(&ShellWindow::onPermissionRequest),
-                   this);
+  view_ = GObjectPtr<WebKitWebView>::retain(
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                   "user-content-manager", content.get(), nullptr)));
+  fileInputs_ = std::make_unique<FileInputChooser>(loop_, view_.get());
+  webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view_.get()),
+                                              setup.devtools);
+  schemes_.add(view_.get(), setup.schemeHandlers);
+  return view_.get();
+}
+
+void ShellWindow::connectWebView() {
+  WebKitWebView* view = view_.get();
+  if (onMessage_) {
+    viewSignals_.connect<void(WebKitUserContentManager*, WebKitJavascriptResult*)>(
+        webkit_web_view_get_user_content_manager(view), "script-message-received::ipc",
+        [this](WebKitUserContentManager*, WebKitJavascriptResult* result) {
+          scriptMessage(result);
+        });
+  }
+  viewSignals_.connect<gboolean(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType)>(
+      view, "decide-policy",
+      [this](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+        return decideNavigation(decision, type);
+      });
+  viewSignals_.connect<void(WebKitWebView*, WebKitLoadEvent)>(
+      view, "load-changed", [this](WebKitWebView*, WebKitLoadEvent event) { loadChanged(event); });
+  viewSignals_.connect<gboolean(WebKitWebView*, WebKitPermissionRequest*)>(
+      view, "permission-request",
+      [this](WebKitWebView*, WebKitPermissionRequest* request) -> gboolean {
+        // Other kinds of request are left to the engine, which declines them.
+        if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return FALSE;
+        permissionRequested(request);
+        return TRUE;
+      });
   // No second web view: window.open() and new-window links open nothing.
-  g_signal_connect(view_, "create",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
-                     return nullptr;
-                   }),
-                   nullptr);
+  viewSignals_.connect<GtkWidget*(WebKitWebView*, WebKitNavigationAction*)>(
+      view, "create",
+      [](WebKitWebView*, WebKitNavigationAction*) -> GtkWidget* { return nullptr; });
   // No dialog panels: alert shows nothing, confirm answers false, prompt answers null.
-  g_signal_connect(
-      view_, "script-dialog",
-      G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* dialog, gpointer) -> gboolean {
+  viewSignals_.connect<gboolean(WebKitWebView*, WebKitScriptDialog*)>(
+      view, "script-dialog",
+      [](WebKitWebView*, WebKitScriptDialog* dialog) -> gboolean {
         if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_CONFIRM) {
           webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
         }
         return TRUE;
-      }),
-      nullptr);
-  schemes_.add(view_, setup.schemeHandlers);
-  return view_;
+      },
+      TRUE);
 }
 
-gboolean ShellWindow::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, int type,
-                                     ShellWindow* self) {
+// The application's handlers below are copied before they are called: a handler may close its
+// own window, which drops the originals.
+
+bool ShellWindow::decideNavigation(WebKitPolicyDecision* decision, int type) {
   switch (static_cast<WebKitPolicyDecisionType>(type)) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
           WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       // Navigations of named frames are the page's own business.
-      if (webkit_navigation_action_get_frame_name(action) || !self->allowNavigation_) return FALSE;
+      if (webkit_navigation_action_get_frame_name(action) || !allowNavigation_) return FALSE;
       const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-      if (self->allowNavigation_(uri ? uri : "")) return FALSE;
+      // A failed handler lets nothing through.
+      const bool allowed = loop_.upcall(
+          [allow = allowNavigation_, url = std::string(uri ? uri : "")] { return allow(url); },
+          false);
+      if (allowed) return FALSE;
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
@@ -303,45 +342,50 @@ gboolean ShellWindow::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
   return FALSE;
 }
 
-void ShellWindow::onLoadChanged(WebKitWebView* view, int event, ShellWindow* self) {
-  if (!self->onPageLoad_) return;
-  const char* uri = webkit_web_view_get_uri(view);
-  if (event == WEBKIT_LOAD_STARTED) self->onPageLoad_(uri ? uri : "", false);
-  if (event == WEBKIT_LOAD_FINISHED) self->onPageLoad_(uri ? uri : "", true);
+void ShellWindow::loadChanged(int event) {
+  const char* uri = view_ ? webkit_web_view_get_uri(view_.get()) : nullptr;
+  const std::string url = uri ? uri : "";
+  // From here on the page's scripts are the new document's: it is the origin of their calls.
+  if (event == WEBKIT_LOAD_COMMITTED) webView_->committed(url);
+  if (!onPageLoad_ || (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED)) return;
+  auto onPageLoad = onPageLoad_;
+  onPageLoad(url, event == WEBKIT_LOAD_FINISHED);
 }
 
-gboolean ShellWindow::onPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request,
-                                          ShellWindow* self) {
-  if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return FALSE;  // the engine declines
-  const char* uri = webkit_web_view_get_uri(view);
-  if (self->allowMediaCapture_ && self->allowMediaCapture_(uri ? uri : "")) {
+// The request names no origin: it comes from the document the view shows, as committed, never
+// from a navigation that is still pending.
+void ShellWindow::permissionRequested(WebKitPermissionRequest* request) {
+  const bool allowed =
+      allowMediaCapture_ && loop_.upcall([allow = allowMediaCapture_,
+                                          url = webView_->documentUrl()] { return allow(url); },
+                                         false);
+  if (allowed) {
     webkit_permission_request_allow(request);
   } else {
     webkit_permission_request_deny(request);
   }
-  return TRUE;
 }
 
-void ShellWindow::onScriptMessage(void*, void* result, ShellWindow* self) {
+void ShellWindow::scriptMessage(void* result) {
   JSCValue* value =
       webkit_javascript_result_get_js_value(static_cast<WebKitJavascriptResult*>(result));
   if (!jsc_value_is_string(value)) return;  // the bridge only posts text
-  char* text = jsc_value_to_string(value);
-  std::string message(text);
-  g_free(text);
-  self->onMessage_(message);
+  GOwned<char, g_free> text(jsc_value_to_string(value));
+  auto onMessage = onMessage_;
+  onMessage(std::string(text.get()));
 }
 
 void ShellWindow::forgetWebView() {
   if (!view_) return;
-  g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view_), this);
+  viewSignals_.disconnectAll();
   fileInputs_.reset();
-  schemes_.remove(std::exchange(view_, nullptr));
+  schemes_.remove(view_.get());
   webView_->forget();
+  view_.reset();
 }
 
 GtkWidget* ShellWindow::buildContent(const WindowSpec& spec, GtkWidget* view) {
-  auto* window = GTK_WINDOW(window_);
+  auto* window = GTK_WINDOW(window_.get());
   menuSlot_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   if (spec.decorations && spec.titleBarStyle == TitleBarStyle::Overlay) {
     installOverlayCssOnce();
@@ -374,16 +418,19 @@ GtkWidget* ShellWindow::buildContent(const WindowSpec& spec, GtkWidget* view) {
   return column;
 }
 
-void ShellWindow::setMenuBar(const MenuBar& menuBar, const MenuActions& actions) {
+void ShellWindow::setMenuBar(const MenuBar& menuBar, const MenuActions& actions,
+                             std::function<void(bool hidden)> hideApplication) {
   if (!window_) return;
+  auto* window = GTK_WINDOW(window_.get());
   gtk_container_foreach(
       GTK_CONTAINER(menuSlot_), [](GtkWidget* child, gpointer) { gtk_widget_destroy(child); },
       nullptr);
-  if (accelerators_) gtk_window_remove_accel_group(GTK_WINDOW(window_), accelerators_);
-  accelerators_ = gtk_accel_group_new();
-  gtk_window_add_accel_group(GTK_WINDOW(window_), accelerators_);
-  g_object_unref(accelerators_);  // the window holds it
-  GtkWidget* bar = buildGtkMenuBar(menuBar, {GTK_WINDOW(window_), view_, actions}, accelerators_);
+  if (accelerators_) gtk_window_remove_accel_group(window, accelerators_);
+  auto accelerators = GObjectPtr<GtkAccelGroup>::adopt(gtk_accel_group_new());
+  gtk_window_add_accel_group(window, accelerators.get());
+  accelerators_ = accelerators.get();
+  GtkWidget* bar = buildGtkMenuBar(
+      menuBar, {loop_, window, view_.get(), actions, std::move(hideApplication)}, accelerators_);
   gtk_style_context_add_class(gtk_widget_get_style_context(bar), "overlay-menubar");
   gtk_box_pack_start(GTK_BOX(menuSlot_), bar, FALSE, FALSE, 0);
   gtk_widget_show_all(menuSlot_);
@@ -392,51 +439,54 @@ void ShellWindow::setMenuBar(const MenuBar& menuBar, const MenuActions& actions)
 ShellWindow::~ShellWindow() {
   if (onGone_) onGone_();
   forgetWebView();
-  g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), this);
-  if (!window_) return;
-  g_signal_handlers_disconnect_by_data(window_, this);
-  gtk_widget_destroy(std::exchange(window_, nullptr));
+  themeSignals_.disconnectAll();
+  // Destroyed by us: the application hears nothing more from it.
+  windowSignals_.disconnectAll();
+  if (window_) gtk_widget_destroy(window_.get());
 }
 
 std::string ShellWindow::title() const {
-  const char* title = window_ ? gtk_window_get_title(GTK_WINDOW(window_)) : nullptr;
+  const char* title = window_ ? gtk_window_get_title(GTK_WINDOW(window_.get())) : nullptr;
   return title ? title : "";
 }
 
 LogicalSize ShellWindow::innerSize() const {
   if (!window_) return {};
   int width = 0, height = 0;
-  gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
+  gtk_window_get_size(GTK_WINDOW(window_.get()), &width, &height);
   return {static_cast<double>(width), static_cast<double>(height)};
 }
 
 bool ShellWindow::isVisible() const {
-  return window_ && gtk_widget_get_visible(window_);
+  return window_ && gtk_widget_get_visible(window_.get());
 }
 bool ShellWindow::isFocused() const {
-  return window_ && gtk_window_is_active(GTK_WINDOW(window_));
+  return window_ && gtk_window_is_active(GTK_WINDOW(window_.get()));
 }
 bool ShellWindow::isResizable() const {
-  return window_ && gtk_window_get_resizable(GTK_WINDOW(window_));
+  return window_ && gtk_window_get_resizable(GTK_WINDOW(window_.get()));
 }
 bool ShellWindow::isDecorated() const {
-  return window_ && gtk_window_get_decorated(GTK_WINDOW(window_));
+  return window_ && gtk_window_get_decorated(GTK_WINDOW(window_.get()));
 }
 
 // Like the menu's Hide: iconified windows stay in the task bar, where the user finds them again.
-// Showing brings back only what hiding took away; a window the user had minimised stays so.
+// Showing brings back only what hiding took away: a window the user had minimised stays so, and
+// one that was out of sight already (never shown, or hidden by the page) stays out of sight.
 void ShellWindow::setHidden(bool hidden) {
   if (!window_) return;
+  auto* window = GTK_WINDOW(window_.get());
   if (hidden) {
-    hiddenByApplication_ = hiddenByApplication_ || !isIconified();
-    gtk_window_iconify(GTK_WINDOW(window_));
+    if (!gtk_widget_get_visible(window_.get()) || isIconified()) return;
+    hiddenByApplication_ = true;
+    gtk_window_iconify(window);
   } else if (std::exchange(hiddenByApplication_, false)) {
-    gtk_window_deiconify(GTK_WINDOW(window_));
+    gtk_window_deiconify(window);
   }
 }
 
 bool ShellWindow::isIconified() const {
-  GdkWindow* native = window_ ? gtk_widget_get_window(window_) : nullptr;
+  GdkWindow* native = window_ ? gtk_widget_get_window(window_.get()) : nullptr;
   return native && (gdk_window_get_state(native) & GDK_WINDOW_STATE_ICONIFIED) != 0;
 }
 
@@ -450,19 +500,16 @@ void ShellWindow::requestClose() {
 }
 
 void ShellWindow::destroy() {
-  if (window_) gtk_widget_destroy(window_);  // onDestroy follows at once
+  if (window_) gtk_widget_destroy(window_.get());  // onDestroy follows at once
 }
 
-int ShellWindow::onDeleteEvent(GtkWidget*, void*, ShellWindow* self) {
-  self->requestClose();
-  return TRUE;  // the application decides whether the window goes
-}
-
-void ShellWindow::onDestroy(GtkWidget*, ShellWindow* self) {
-  self->window_ = nullptr;
-  g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), self);
-  self->forgetWebView();
-  if (self->callbacks_.destroyed) self->loop_.post(self->callbacks_.destroyed);
+void ShellWindow::onDestroy() {
+  window_.reset();
+  menuSlot_ = nullptr;
+  accelerators_ = nullptr;
+  themeSignals_.disconnectAll();
+  forgetWebView();
+  if (callbacks_.destroyed) loop_.post(callbacks_.destroyed);
 }
 
 }  // namespace zora::platform::gtk

@@ -7,8 +7,10 @@
 #include <type_traits>
 
 #include "platform/event_loop.h"
+#include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/gtk_file_chooser.h"
 #include "platform/gtk/gtk_schemes.h"
+#include "platform/gtk/gtk_signal.h"
 #include "platform/menu.h"
 #include "platform/window.h"
 
@@ -27,14 +29,18 @@ class ShellWebView final : public WebView {
   const std::string& label() const override { return label_; }
   void loadUrl(const std::string& url) override;
   std::string url() const override;
+  std::string documentUrl() const override { return documentUrl_; }
   void evaluateScript(const std::string& script) override;
   void toggleInspector() override;
+  // The main frame committed the document at `url`.
+  void committed(std::string url) { documentUrl_ = std::move(url); }
   void forget() { view_ = nullptr; }  // the widget went with its window
 
  private:
   std::string label_;
   WebKitWebView* view_;
   std::string requestedUrl_;
+  std::string documentUrl_;
 };
 
 class ShellWindow final : public Window {
@@ -58,28 +64,25 @@ class ShellWindow final : public Window {
   void requestClose() override;
   void destroy() override;
 
-  void setMenuBar(const MenuBar& menuBar, const MenuActions& actions);
+  void setMenuBar(const MenuBar& menuBar, const MenuActions& actions,
+                  std::function<void(bool hidden)> hideApplication);
   // Runs when this object is destroyed.
   void onGone(std::function<void()> gone) { onGone_ = std::move(gone); }
 
  private:
-  static int onDeleteEvent(GtkWidget*, void* event, ShellWindow* self);
-  static void onDestroy(GtkWidget*, ShellWindow* self);
-  static int onConfigure(GtkWidget*, void* event, ShellWindow* self);
-  static int onFocusChange(GtkWidget*, void* event, ShellWindow* self);
-  static void onScaleFactor(GtkWidget*, void* property, ShellWindow* self);
-  static void onSystemTheme(void* settings, void* property, ShellWindow* self);
-  static void onScriptMessage(void* manager, void* result, ShellWindow* self);
-  static int onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, int type,
-                            ShellWindow* self);
-  static void onLoadChanged(WebKitWebView* view, int event, ShellWindow* self);
-  static int onPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request,
-                                 ShellWindow* self);
   WebKitWebView* createWebView(WebKitWebContext* context, const WebViewSetup& setup);
+  void connectWebView();
+  void connectWindowEvents();
+  bool decideNavigation(WebKitPolicyDecision* decision, int type);
+  void loadChanged(int event);
+  void permissionRequested(WebKitPermissionRequest* request);
+  void scriptMessage(void* result);
+  void onConfigure();
+  void onDestroy();
+  void onSystemTheme();
   // Stops routing the web view's messages and scheme requests: it is going or gone.
   void forgetWebView();
   GtkWidget* buildContent(const WindowSpec& spec, GtkWidget* view);
-  void connectWindowEvents();
   bool isIconified() const;
   // The size of the client area, in physical pixels.
   PhysicalSize physicalInnerSize() const;
@@ -100,10 +103,10 @@ class ShellWindow final : public Window {
   std::function<bool(const std::string&)> allowNavigation_;
   std::function<void(const std::string&, bool)> onPageLoad_;
   std::function<bool(const std::string&)> allowMediaCapture_;
-  WebKitWebView* view_ = nullptr;
-  GtkWidget* window_ = nullptr;
-  GtkWidget* menuSlot_ = nullptr;
-  GtkAccelGroup* accelerators_ = nullptr;
+  GObjectPtr<WebKitWebView> view_;
+  GObjectPtr<GtkWidget> window_;
+  GtkWidget* menuSlot_ = nullptr;          // inside the window
+  GtkAccelGroup* accelerators_ = nullptr;  // held by the window
   std::unique_ptr<ShellWebView> webView_;
   std::unique_ptr<FileInputChooser> fileInputs_;
   // What was reported last, so that only changes are reported.
@@ -111,6 +114,11 @@ class ShellWindow final : public Window {
   std::optional<PhysicalPosition> position_;
   Theme theme_;
   bool hiddenByApplication_ = false;
+  // The web view's handlers, the window's, and the screen-wide theme's; each set goes when what
+  // it watches goes, and all of them with this object.
+  SignalScope viewSignals_;
+  SignalScope windowSignals_;
+  SignalScope themeSignals_;
 };
 
 }  // namespace zora::platform::gtk

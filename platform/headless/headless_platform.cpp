@@ -19,7 +19,7 @@ int HeadlessEventLoop::run(Job onReady) {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    guarded(job);
+    upcall(job);
   }
   std::deque<Job> dropped;
   {
@@ -28,7 +28,7 @@ int HeadlessEventLoop::run(Job onReady) {
     dropped.swap(jobs_);
   }
   dropped.clear();  // outside the lock: a dropped job's destructor may post
-  rethrowFailure();
+  leaveRun();
   return exitCode_;
 }
 
@@ -52,24 +52,79 @@ void HeadlessEventLoop::exit(int code) {
 
 HeadlessWindow::HeadlessWindow(EventLoop& loop, const WindowSpec& spec, const WebViewSetup& setup,
                                WindowCallbacks callbacks)
-    : loop_(loop), spec_(spec), webView_(spec.label, setup), callbacks_(std::move(callbacks)) {}
+    : loop_(loop),
+      spec_(spec),
+      webView_(loop, spec.label, setup),
+      callbacks_(std::move(callbacks)) {}
 
 HeadlessWindow::~HeadlessWindow() = default;
 
+RecordedReply::~RecordedReply() {
+  if (!done()) abandon();
+}
+
+void RecordedReply::finish(SchemeResponse response) {
+  if (touchedOnOwnThread() && !done()) response_ = std::move(response);
+}
+
+void RecordedReply::abandon() {
+  if (touchedOnOwnThread() && !done()) abandoned_ = true;
+}
+
+bool RecordedReply::touchedOnOwnThread() const {
+  if (std::this_thread::get_id() == thread_) return true;
+  offThreadTouches_.fetch_add(1);
+  return false;
+}
+
+// Each feed copies the handler before calling it, as the real backend does: the call may
+// destroy the window, and with it the handler that is running.
 std::shared_ptr<RecordedReply> HeadlessWebView::feedSchemeRequest(const std::string& scheme,
                                                                   SchemeRequest request) {
   auto reply = std::make_shared<RecordedReply>();
   auto handler = setup_.schemeHandlers.find(scheme);
   if (handler == setup_.schemeHandlers.end()) {
     reply->abandon();  // an unknown scheme never reaches the application
-  } else {
-    handler->second(request, reply);
+    return reply;
   }
+  const bool handled = loop_.upcall(
+      [handler = handler->second, &request, reply] {
+        handler(request, reply);
+        return true;
+      },
+      false);
+  // A failed handler answers nothing; like the engine's, the request then ends unanswered.
+  if (!handled && !reply->done()) reply->abandon();
   return reply;
 }
 
 void HeadlessWebView::feedMessage(const std::string& message) {
-  if (setup_.onMessage) setup_.onMessage(message);
+  if (!setup_.onMessage) return;
+  loop_.upcall([handler = setup_.onMessage, &message] { handler(message); });
+}
+
+bool HeadlessWebView::feedNavigation(const std::string& url) {
+  if (!setup_.allowNavigation) return true;
+  return loop_.upcall([handler = setup_.allowNavigation, &url] { return handler(url); }, false);
+}
+
+void HeadlessWebView::feedPageLoad(const std::string& url, bool finished) {
+  if (!setup_.onPageLoad) return;
+  loop_.upcall([handler = setup_.onPageLoad, &url, finished] { handler(url, finished); });
+}
+
+bool HeadlessWebView::feedMediaRequest() {
+  if (!setup_.allowMediaCapture) return false;
+  return loop_.upcall(
+      [handler = setup_.allowMediaCapture, url = documentUrl_] { return handler(url); }, false);
+}
+
+void HeadlessWebView::detach() {
+  setup_.schemeHandlers.clear();
+  setup_.onMessage = nullptr;
+  setup_.allowNavigation = nullptr;
+  setup_.onPageLoad = nullptr;
+  setup_.allowMediaCapture = nullptr;
 }
 
 void HeadlessWindow::requestClose() {
@@ -79,6 +134,7 @@ void HeadlessWindow::requestClose() {
 
 void HeadlessWindow::destroy() {
   if (std::exchange(destroyed_, true)) return;
+  webView_.detach();
   if (callbacks_.destroyed) loop_.post(callbacks_.destroyed);
 }
 
@@ -99,7 +155,9 @@ bool HeadlessPlatform::activate(StandardItem kind) {
   for (const Submenu& submenu : menuBar_->submenus) {
     for (const MenuItem& item : submenu.items) {
       if (item.kind != kind) continue;
-      if (kind == StandardItem::Quit && menuActions_.quit) menuActions_.quit();
+      if (kind == StandardItem::Quit && menuActions_.quit) {
+        loop_.upcall([quit = menuActions_.quit] { quit(); });
+      }
       return true;
     }
   }

@@ -2,10 +2,12 @@
 // The in-process backend for tests: a job queue drained by the thread that runs the loop, and
 // windows and web views that only record what was asked of them.
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <type_traits>
 
 #include "platform/platform.h"
@@ -27,47 +29,80 @@ class HeadlessEventLoop final : public EventLoop {
   int exitCode_ = 0;
 };
 
-// Records what the application asks of it; tests play the page's part through the feed calls.
+// Records what the application asks of it; tests play the page's and the engine's part through
+// the feed calls, which reach the application's handlers through the loop's guarded boundary as
+// the real backend's do. Main thread only.
 class HeadlessWebView final : public WebView {
  public:
-  HeadlessWebView(std::string label, WebViewSetup setup)
-      : label_(std::move(label)), setup_(std::move(setup)), url_(setup_.startUrl) {}
+  HeadlessWebView(EventLoop& loop, std::string label, WebViewSetup setup)
+      : loop_(loop),
+        label_(std::move(label)),
+        setup_(std::move(setup)),
+        url_(setup_.startUrl),
+        documentUrl_(url_) {}
   const std::string& label() const override { return label_; }
-  void loadUrl(const std::string& url) override { url_ = url; }
+  // Loads at once: the new document is committed before the call returns.
+  void loadUrl(const std::string& url) override { url_ = documentUrl_ = url; }
   std::string url() const override { return url_; }
+  std::string documentUrl() const override { return documentUrl_; }
   void evaluateScript(const std::string& script) override { evaluated_.push_back(script); }
   void toggleInspector() override { inspectorOpen_ = !inspectorOpen_; }
 
   const WebViewSetup& setup() const { return setup_; }
   const std::vector<std::string>& evaluatedScripts() const { return evaluated_; }
   bool isInspectorOpen() const { return inspectorOpen_; }
-  // Hands a request to the scheme's handler; the reply records the answer. Main thread only.
+
+  // A navigation whose document is not committed yet: url() names it while the current
+  // document stays, until commitLoad().
+  void startLoad(const std::string& url) { url_ = url; }
+  void commitLoad() { documentUrl_ = url_; }
+
+  // Hands a request to the scheme's handler; the reply records the answer.
   std::shared_ptr<class RecordedReply> feedSchemeRequest(const std::string& scheme,
                                                          SchemeRequest request);
   void feedMessage(const std::string& message);
+  // Whether the main frame may navigate to `url`.
+  bool feedNavigation(const std::string& url);
+  void feedPageLoad(const std::string& url, bool finished);
+  // Whether the current document may use the camera and microphone.
+  bool feedMediaRequest();
+  // The window went: like the real engine, the web view stops calling the application.
+  void detach();
 
  private:
+  EventLoop& loop_;
   std::string label_;
   WebViewSetup setup_;
   std::string url_;
+  std::string documentUrl_;
   std::vector<std::string> evaluated_;
   bool inspectorOpen_ = false;
 };
 
-// A scheme reply that keeps the response (or that the request was abandoned).
+// A scheme reply that keeps the response (or that the request was abandoned). Main thread only,
+// like the real one.
 class RecordedReply final : public SchemeReply {
  public:
-  void finish(SchemeResponse response) override {
-    if (!done()) response_ = std::move(response);
-  }
-  void abandon() override { abandoned_ = true; }
+  // An unanswered reply ends abandoned, as the real one does.
+  ~RecordedReply() override;
+  void finish(SchemeResponse response) override;
+  void abandon() override;
   bool done() const { return response_.has_value() || abandoned_; }
   bool abandoned() const { return abandoned_; }
   const std::optional<SchemeResponse>& response() const { return response_; }
 
+  // How many times, over the process, a reply was finished, abandoned or dropped unanswered on
+  // a thread other than the one that made it (the main thread): the real engine must never see
+  // that. Such a touch is counted and otherwise ignored.
+  static int offThreadTouches() { return offThreadTouches_.load(); }
+
  private:
+  bool touchedOnOwnThread() const;
+
+  std::thread::id thread_ = std::this_thread::get_id();
   std::optional<SchemeResponse> response_;
   bool abandoned_ = false;
+  static inline std::atomic<int> offThreadTouches_{0};
 };
 
 class HeadlessWindow final : public Window {
@@ -126,7 +161,8 @@ class HeadlessPlatform final : public Platform {
   // How many windows were created over the run; tests use it to see that none was.
   int windowsCreated() const { return windowsCreated_; }
   const std::optional<MenuBar>& menuBar() const { return menuBar_; }
-  // Chooses the item as the user would; false when no installed item has that kind.
+  // Chooses the item as the user would, through the loop's guarded boundary; false when no
+  // installed item has that kind.
   bool activate(StandardItem kind);
 
  private:

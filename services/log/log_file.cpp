@@ -63,7 +63,8 @@ std::expected<std::unique_ptr<FileOutput>, std::string> openLogFile(const LogFil
   if (error) return systemError(error);
   const fs::path file = options.folder / (options.name + ".log");
   if (auto rotated = rotate(options, file); !rotated) return std::unexpected(rotated.error());
-  std::FILE* stream = std::fopen(file.c_str(), "a");
+  // Close-on-exec: programs the application starts must not inherit the log file.
+  std::FILE* stream = std::fopen(file.c_str(), "ae");
   if (!stream) return std::unexpected(std::string(std::strerror(errno)));
   return std::make_unique<FileOutput>(stream);
 }

@@ -12,6 +12,8 @@
 #include <system_error>
 #include <vector>
 
+#include "services/shell/inherited_descriptors.h"
+
 extern char** environ;
 
 namespace zora::services::shell {
@@ -57,7 +59,8 @@ std::expected<std::string, std::string> findProgram(const std::string& program) 
 
 // The grandchild: a session of its own, /dev/null for its streams, default signal state, and
 // every other file marked to close when the program loads (the report pipe among them).
-[[noreturn]] void execOpener(const char* program, char* const* argv, int report) {
+[[noreturn]] void execOpener(const char* program, char* const* argv, int report,
+                             int descriptorLimit) {
   if (::setsid() < 0) failInChild(report);
   const int null = ::open("/dev/null", O_RDWR);
   if (null < 0) failInChild(report);
@@ -71,7 +74,7 @@ std::expected<std::string, std::string> findProgram(const std::string& program) 
   struct sigaction defaultAction = {};
   defaultAction.sa_handler = SIG_DFL;
   ::sigaction(SIGPIPE, &defaultAction, nullptr);
-  ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+  closeOnExecFrom(3, descriptorLimit);
   ::execve(program, argv, environ);
   failInChild(report);
 }
@@ -86,6 +89,7 @@ std::expected<void, std::string> startDetached(std::span<const std::string> comm
   for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
+  const int limit = descriptorLimit();
   // The grandchild writes errno here when it fails; the pipe closes unread when it loads.
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return std::unexpected(osError(errno));
@@ -100,7 +104,7 @@ std::expected<void, std::string> startDetached(std::span<const std::string> comm
     ::close(report[0]);
     const pid_t opener = ::fork();
     if (opener < 0) failInChild(report[1]);
-    if (opener == 0) execOpener(program->c_str(), argv.data(), report[1]);
+    if (opener == 0) execOpener(program->c_str(), argv.data(), report[1], limit);
     ::_exit(0);
   }
 

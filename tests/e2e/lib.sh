@@ -51,11 +51,23 @@ e2e_start_server() {
   touch "$work/reports"
 }
 
-# e2e_start_app <program>: starts it in the background; its pid is $app_pid.
+# e2e_start_origin_server <pages> <port>: serves the pages on the web app's port and on a second
+# port of another origin, with slow answers and redirects (origin_server.py).
+e2e_start_origin_server() {
+  python3 "$(dirname "${BASH_SOURCE[0]}")/origin_server.py" --root "$1" --port "$2" \
+    --reports "$work/reports" --stop-after 200 >"$work/server.log" 2>&1 &
+  pids+=($!)
+  e2e_wait_for 10 "the origin server" grep -q '^listening' "$work/server.log"
+  touch "$work/reports"
+}
+
+# e2e_start_app <program> [arguments...]: starts it in the background; its pid is $app_pid.
 e2e_start_app() {
-  # A home of its own keeps the program's log file out of the real one.
+  # A home of its own keeps the program's files (log, cookies, storage) out of the real one;
+  # every run of one script shares it.
   mkdir -p "$work/home"
-  HOME="$work/home" timeout 120 "$1" >"$work/app.log" 2>&1 &
+  HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_CACHE_HOME="$work/home/.cache" \
+    XDG_CONFIG_HOME="$work/home/.config" timeout 120 "$@" >"$work/app.log" 2>&1 &
   app_pid=$!
   pids+=($app_pid)
 }
