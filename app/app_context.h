@@ -18,6 +18,13 @@ struct EmbeddedAsset {
   std::vector<std::uint8_t> bytes;
 };
 
+// The services' scripts for every page: each page script in service registration order, and
+// each global API script (installed only with the global API object) ordered by service name.
+struct ServiceScripts {
+  std::vector<std::string> pageScripts;
+  std::vector<std::string> globalApiScripts;
+};
+
 struct AppContext {
   AppConfig config;
   AppIdentity identity;
@@ -26,6 +33,9 @@ struct AppContext {
   platform::DirectoryEnvironment directories;
   // The permission check built from the compiled-in grant.
   std::shared_ptr<const CommandGate> commandGate;
+  // Fixed before any window exists: a service registered later (the updater, at setup) is here
+  // too.
+  ServiceScripts serviceScripts;
 };
 
 }  // namespace zora::app

@@ -30,10 +30,13 @@ class NoGrant final : public CommandGate {
   bool hasAppManifest() const override { return false; }
 };
 
+// The configuration records are checked when they are built: a front-end URL that does not
+// parse here is a programming error, never a reason to class every page as remote.
 Bridge::Settings bridgeSettings(const AppContext& context, std::string invokeKey) {
-  Bridge::Settings settings{std::move(invokeKey), std::nullopt, {}};
-  if (auto base = url::Url::parse(context.config.frontend.frontendUrl)) settings.baseUrl = *base;
-  return settings;
+  const std::string& frontend = context.config.frontend.frontendUrl;
+  auto base = url::Url::parse(frontend);
+  if (!base) panic(fmt::format("the front-end URL `{}` is not a URL: {}", frontend, base.error()));
+  return {std::move(invokeKey), std::move(*base), {}};
 }
 
 }  // namespace
@@ -54,6 +57,7 @@ Application::Application(platform::Platform& platform, AppContext context, std::
 }
 
 Application::~Application() {
+  tasks_.stopAndWait();
   // Services go first: they may still reach the event system and the bridge as they stop.
   services_.clear();
 }
@@ -79,6 +83,7 @@ std::expected<void, std::string> Application::createWindow(const platform::Windo
   auto window = platform_.createWindow(spec, webViewSetup(spec, *startUrl), windowCallbacks(label));
   if (!window) return std::unexpected(window.error());
   windows_.emplace(label, std::move(*window));
+  events_->openWebview(label);
   registries_.open(ResourceRegistries::Owner::Window, label);
   registries_.open(ResourceRegistries::Owner::Webview, label);
   services::core::emitWindowCreated(*events_, label);
@@ -132,7 +137,7 @@ platform::WindowCallbacks Application::windowCallbacks(const std::string& label)
 void Application::announce(services::core::WindowEventKind kind,
                            const nlohmann::ordered_json& payload, run_event::WindowEvent event) {
   if (!windows_.contains(event.label)) return;  // reported after the window went
-  services::core::emitWindowEvent(*events_, event.label, kind, eventPayload(payload));
+  services::core::emitWindowEvent(*events_, event.label, kind, jsonText(payload));
   deliver(std::move(event));
 }
 
@@ -143,6 +148,8 @@ platform::WebViewSetup Application::webViewSetup(const platform::WindowSpec& spe
   platform::WebViewSetup setup;
   setup.startUrl = startUrl;
   setup.devtools = spec.devtools.value_or(true);
+  // Cookies and storage outlive the run, in the application's own folders.
+  setup.dataStore = platform::applicationDataStore(context_.directories);
   setup.allowNavigation = [this, label](const std::string& url) {
     return std::ranges::all_of(services_,
                                [&](const auto& s) { return s->onNavigation(label, url); });
@@ -159,17 +166,14 @@ platform::WebViewSetup Application::webViewSetup(const platform::WindowSpec& spe
                         webviewOrigin(startUrl)));
   setup.onMessage = bridge_->messageHandler(label, label);
 
-  PageScriptInputs scripts{
-      bridge_->invokeKey(),      label, label, context_.config.security.freezeObjectPrototype,
-      context_.config.globalApi, {},    {}};
-  // Page scripts in registration order; global API members by service name.
-  std::map<std::string, std::string> apiScripts;
-  for (const auto& service : services_) {
-    if (auto script = service->pageScript()) scripts.servicePageScripts.push_back(*script);
-    if (auto script = service->globalApiScript()) apiScripts.emplace(service->name(), *script);
-  }
-  for (auto& [name, script] : apiScripts) scripts.serviceApiScripts.push_back(std::move(script));
-  setup.documentStartScripts = documentStartScripts(scripts);
+  setup.documentStartScripts = documentStartScripts({
+      .invokeKey = bridge_->invokeKey(),
+      .windowLabel = label,
+      .webviewLabel = label,
+      .freezePrototype = context_.config.security.freezeObjectPrototype,
+      .globalApi = context_.config.globalApi,
+      .services = context_.serviceScripts,
+  });
   return setup;
 }
 
@@ -194,6 +198,8 @@ std::vector<std::string> Application::windowLabels() const {
 int Application::run() {
   int code = platform_.loop().run([this] { setup(); });
   deliver(run_event::Exit{});
+  // Background commands may still hold the bridge, the services and the registries.
+  tasks_.stopAndWait();
   cleanup();
   return code;
 }
@@ -252,7 +258,7 @@ bool Application::requestExit(int code) {
 }
 
 void Application::emitToAll(std::string_view event, const nlohmann::ordered_json& payload) {
-  events_->emit(event, eventPayload(payload));
+  events_->emit(event, jsonText(payload));
 }
 
 std::optional<RgbaPixels> Application::defaultWindowIcon() const {

@@ -64,6 +64,7 @@ class Application final : public AppHandle {
   }
   void emitToAll(std::string_view event, const nlohmann::ordered_json& payload) override;
   EventBus& events() override { return *events_; }
+  TaskGroup& tasks() override { return tasks_; }
   ResourceRegistries& resources() override { return registries_; }
   std::optional<RgbaPixels> defaultWindowIcon() const override;
   platform::WebView* webview(const std::string& label) override;
@@ -99,6 +100,8 @@ class Application final : public AppHandle {
   std::unique_ptr<services::core::EventSystem> events_;  // evaluates through the bridge
   ResourceRegistries registries_;
   bool setUp_ = false;
+  // Declared last, so that it is destroyed first: its jobs reach everything above.
+  TaskGroup tasks_;
 };
 
 // The services and the setup callback an application starts with.

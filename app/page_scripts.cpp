@@ -1,5 +1,7 @@
 #include "app/page_scripts.h"
 
+#include <map>
+
 #include "bridge/page_template.h"
 #include "page/scripts.h"
 
@@ -23,11 +25,26 @@ std::vector<std::string> documentStartScripts(const PageScriptInputs& inputs) {
   }
   out.push_back(wrapInFunction(combined));
 
-  for (const std::string& script : inputs.servicePageScripts) out.push_back(wrapInFunction(script));
+  for (const std::string& script : inputs.services.pageScripts) {
+    out.push_back(wrapInFunction(script));
+  }
   if (inputs.globalApi) {
-    out.insert(out.end(), inputs.serviceApiScripts.begin(), inputs.serviceApiScripts.end());
+    const auto& api = inputs.services.globalApiScripts;
+    out.insert(out.end(), api.begin(), api.end());
   }
   return out;
+}
+
+ServiceScripts collectServiceScripts(
+    const std::vector<std::unique_ptr<ServicePlugin>>& inRegistrationOrder) {
+  ServiceScripts scripts;
+  std::map<std::string, std::string> apiByName;
+  for (const auto& service : inRegistrationOrder) {
+    if (auto script = service->pageScript()) scripts.pageScripts.push_back(std::move(*script));
+    if (auto script = service->globalApiScript()) apiByName.emplace(service->name(), *script);
+  }
+  for (auto& [name, script] : apiByName) scripts.globalApiScripts.push_back(std::move(script));
+  return scripts;
 }
 
 }  // namespace zora::app

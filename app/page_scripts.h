@@ -3,8 +3,12 @@
 // bootstrap, the invoke script, the metadata, the combined bridge script, the services' page
 // scripts and their global API scripts.
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "app/app_context.h"
+#include "bridge/service_plugin.h"
 
 namespace zora::app {
 
@@ -14,10 +18,14 @@ struct PageScriptInputs {
   std::string webviewLabel;
   bool freezePrototype = false;
   bool globalApi = false;
-  std::vector<std::string> servicePageScripts;  // in service registration order
-  std::vector<std::string> serviceApiScripts;   // installed only with the global API
+  ServiceScripts services;
 };
 
 std::vector<std::string> documentStartScripts(const PageScriptInputs& inputs);
+
+// What the services give, taken in the order they are listed (their registration order); the
+// global API scripts are ordered by service name.
+ServiceScripts collectServiceScripts(
+    const std::vector<std::unique_ptr<ServicePlugin>>& inRegistrationOrder);
 
 }  // namespace zora::app

@@ -3,8 +3,11 @@
 #include <cmath>
 
 #include "app/compiled_settings.h"
+#include "app/config_check.h"
 #include "app/product_grant.h"
+#include "app/product_services.h"
 #include "bridge/authority_gate.h"
+#include "support/panic.h"
 
 namespace zora::app {
 namespace {
@@ -49,6 +52,7 @@ json servicesSettings() {
         {"endpoints",
          {std::string(settings::kUpdateOrigin) + "/static-v2/suite/updates/desktop/latest.json"}},
         {"pubkey", settings::kUpdaterPubkey},
+        {"extraRootCa", settings::kExtraRootCa},
         {"windows", {{"installMode", "passive"}}}}},
   };
 }
@@ -57,7 +61,7 @@ json servicesSettings() {
 
 AppConfig productConfig() {
   AppConfig config;
-  config.identity = {"Zoraradod", "1.0.0", "dav.uvarez.adida", std::nullopt};
+  config.identity = {"Zoraradod", settings::kVersion, "dav.uvarez.adida", std::nullopt};
   config.windows = {mainWindow()};
   config.security = securityPolicy();
   config.frontend = {settings::kWebAppUrl, "http://127.0.0.1:8000/", std::nullopt, std::nullopt};
@@ -90,13 +94,19 @@ std::vector<std::uint8_t> defaultWindowIcon() {
 }
 
 AppContext productContext() {
+  return contextFor(productConfig());
+}
+
+AppContext contextFor(AppConfig config) {
+  if (auto checked = checkOwnerSettings(config); !checked) panic(checked.error());
   AppContext context;
-  context.config = productConfig();
+  context.config = std::move(config);
   context.identity = productIdentity(context.config);
   context.defaultWindowIcon = defaultWindowIcon();
   context.directories = platform::currentDirectoryEnvironment(context.config.identity.identifier);
   context.commandGate =
       std::make_shared<AuthorityGate>(std::make_shared<const acl::Authority>(productGrant()));
+  context.serviceScripts = productServiceScripts();
   return context;
 }
 

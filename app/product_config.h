@@ -17,5 +17,8 @@ std::vector<std::uint8_t> defaultWindowIcon();
 
 // The whole context: what the context-creation thread builds.
 AppContext productContext();
+// The context around this configuration. Panics with checkOwnerSettings()' message when an
+// owner's setting in it is malformed.
+AppContext contextFor(AppConfig config);
 
 }  // namespace zora::app

@@ -1,35 +1,41 @@
 #include "app/startup.h"
 
 #include <cstdio>
+#include <exception>
 #include <optional>
 
 #include "app/menu_bar.h"
-#include "services/log/log_service.h"
-#include "services/process/process_service.h"
-#include "services/shell/shell_service.h"
-#include "services/updater/updater_service.h"
+#include "app/product_services.h"
 #include "support/log.h"
 #include "support/panic.h"
 #include "support/thread.h"
 
 namespace zora::app {
+namespace {
+
+std::string failureText(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "an unknown error";
+  }
+}
+
+}  // namespace
 
 AppBuilder productBuilder() {
   AppBuilder builder;
-  builder.service(services::process::makeProcessService())
-      .service(services::log::makeLogService())
-      .service(services::shell::makeShellService())
-      .setup([](Application& app) -> std::expected<void, std::string> {
-        if (auto updater = app.registerService(services::updater::makeUpdaterService()); !updater) {
-          return updater;
-        }
-        const std::string& name = app.identity().name;
-        platform::AboutInfo about{.name = name, .version = app.identity().version};
-        auto menu =
-            app.installMenuBar(buildMenuBar(app.config().identity.productName, name, about));
-        if (menu) log::info(log::kCoreTarget, name + " " + app.identity().version + " started");
-        return menu;
-      });
+  for (auto& service : makeQueuedServices()) builder.service(std::move(service));
+  builder.setup([](Application& app) -> std::expected<void, std::string> {
+    if (auto updater = app.registerService(makeSetupService()); !updater) return updater;
+    const std::string& name = app.identity().name;
+    platform::AboutInfo about{.name = name, .version = app.identity().version};
+    auto menu = app.installMenuBar(buildMenuBar(app.config().identity.productName, name, about));
+    if (menu) log::info(log::kCoreTarget, name + " " + app.identity().version + " started");
+    return menu;
+  });
   return builder;
 }
 
@@ -40,7 +46,8 @@ int run(const PlatformFactory& makePlatform, AppBuilder builder,
       runOnThreadAndJoin("context-creation", kContextThreadStack, [&] { context = makeContext(); });
   if (!thread) panic("unable to create thread with 8MiB stack: " + thread.error());
   if (thread->failure) {
-    std::fputs("creating the generated application context panicked\n", stderr);
+    std::fprintf(stderr, "creating the generated application context panicked: %s\n",
+                 failureText(thread->failure).c_str());
     return kPanicExitStatus;
   }
 

@@ -4,8 +4,8 @@
 
 namespace zora {
 
-std::expected<const nlohmann::json*, std::string> Arguments::lookup(std::string_view key) const {
-  const auto* object = std::get_if<nlohmann::json>(&call_.payload);
+std::expected<const PageJson*, std::string> Arguments::lookup(std::string_view key) const {
+  const auto* object = std::get_if<PageJson>(&call_.payload);
   if (!object) {
     return std::unexpected(invalid(
         key, fmt::format("command {} expected a value for key {} but the IPC call used a bytes "

@@ -42,12 +42,12 @@ class Arguments {
 
  private:
   // The value under the key, or nullptr when there is none.
-  std::expected<const nlohmann::json*, std::string> lookup(std::string_view key) const;
+  std::expected<const PageJson*, std::string> lookup(std::string_view key) const;
   std::string invalid(std::string_view key, std::string_view reason) const;
   std::string missingKey(std::string_view key) const;
 
   template <class T>
-  std::expected<T, std::string> convert(std::string_view key, const nlohmann::json& value) const {
+  std::expected<T, std::string> convert(std::string_view key, const PageJson& value) const {
     auto converted = readJson<T>(value);
     if (!converted) return std::unexpected(invalid(key, converted.error()));
     return converted;

@@ -6,14 +6,17 @@
 #include <cstdio>
 
 #include "bridge/callback_script.h"
+#include "bridge/main_thread_reply.h"
 #include "bridge/message_transport.h"
 #include "bridge/scheme_transport.h"
-#include "support/task_pool.h"
+#include "support/printable.h"
 
 namespace zora {
 namespace {
 
 constexpr std::string_view kAppManifestKey = "__app-acl__";
+// Enough of a wrong key to recognise it, never a page's worth of text.
+constexpr std::size_t kShownKeyBytes = 32;
 
 }  // namespace
 
@@ -23,7 +26,8 @@ Bridge::Bridge(AppHandle& app, Settings settings, std::shared_ptr<const CommandG
       settings_(std::move(settings)),
       gate_(std::move(gate)),
       services_(std::move(services)),
-      webviews_(std::move(webviews)) {}
+      webviews_(std::move(webviews)),
+      replies_(std::make_shared<ReplyKeeper>(app.loop())) {}
 
 platform::SchemeHandler Bridge::schemeHandler(std::string windowLabel, std::string webviewLabel) {
   return [this, windowLabel, webviewLabel](const platform::SchemeRequest& request,
@@ -37,11 +41,13 @@ platform::SchemeHandler Bridge::schemeHandler(std::string windowLabel, std::stri
       reply->finish(std::move(call.error()));
       return;
     }
-    // A dropped call never calls the responder; the reply then ends unanswered.
-    dispatch(std::move(*call), windowLabel, webviewLabel,
-             [reply](CommandResponse response) {
-               reply->finish(schemeAnswer(std::move(response)));
-             });
+    // The answer may come from a worker; the reply is finished and let go on the main thread.
+    auto held = std::make_shared<MainThreadReply>(replies_, std::move(reply));
+    bool accepted = dispatch(
+        std::move(*call), windowLabel, webviewLabel,
+        [held](CommandResponse response) { held->finish(schemeAnswer(std::move(response))); });
+    // Not an answer: the page's bridge leaves the call pending and keeps its transport.
+    if (!accepted) held->finish(schemeDropped());
   };
 }
 
@@ -50,7 +56,8 @@ std::function<void(const std::string&)> Bridge::messageHandler(std::string windo
   return [this, windowLabel, webviewLabel](const std::string& message) {
     platform::WebView* view = webviews_(webviewLabel);
     if (!view) return;
-    auto call = parsePostedMessage(message, view->url());
+    // The posting document's committed URL: a pending navigation must not lend it its origin.
+    auto call = parsePostedMessage(message, view->documentUrl());
     if (!call) {
       view->evaluateScript(consoleErrorScript(call.error()));
       return;
@@ -63,21 +70,22 @@ std::function<void(const std::string&)> Bridge::messageHandler(std::string windo
   };
 }
 
-void Bridge::dispatch(CommandRequest request, const std::string& windowLabel,
+bool Bridge::dispatch(CommandRequest request, const std::string& windowLabel,
                       const std::string& webviewLabel, Responder respond) {
   if (request.invokeKey != settings_.invokeKey) {
-    // The run's key is a secret: say that it did not match, never what it is.
+    // The run's key is a secret: say that it did not match, never what it is. The received
+    // key is the page's text: escaped, and only its start.
     std::fprintf(stderr, "__NATIVE_INVOKE_KEY__ expected the key of this run but received %s\n",
-                 request.invokeKey.c_str());
-    return;
+                 printableQuoted(request.invokeKey, kShownKeyBytes).c_str());
+    return false;
   }
   const CallSite site{windowLabel, webviewLabel, originOf(request.url)};
   const CommandName name = parseCommandName(request.command);
-  Resolver resolver = resolverFor(std::move(respond));
+  Resolver resolver = resolverFor(std::move(respond), request.command);
 
   if (request.command == kChannelFetchCommand) {
     resolver.respond(fetchChannelData(channelData_, request.headers));
-    return;
+    return true;
   }
   std::optional<AdmittingGrants> grants;
   if (name.isServiceCommand || gate_->hasAppManifest()) {
@@ -85,22 +93,22 @@ void Bridge::dispatch(CommandRequest request, const std::string& windowLabel,
     if (!grants) {
       auto service = name.isServiceCommand ? name.service : kAppManifestKey;
       resolver.reject(gate_->refusalText(service, name.command, site));
-      return;
+      return true;
     }
   }
   if (!name.isServiceCommand) {
     resolver.reject(fmt::format("Command {} not found", request.command));
-    return;
+    return true;
   }
   ServicePlugin* service = services_(name.service);
   if (!service) {
     resolver.reject(fmt::format("plugin {} not found", name.service));
-    return;
+    return true;
   }
   auto command = service->commands().find(name.command);
   if (command == service->commands().end()) {
     resolver.reject(fmt::format("Command {} not found", name.command));
-    return;
+    return true;
   }
   auto call = std::make_shared<Invocation>(Invocation{
       .command = std::string(name.command),
@@ -115,6 +123,7 @@ void Bridge::dispatch(CommandRequest request, const std::string& windowLabel,
       .channelData = channelData_,
   });
   run(command->second, std::move(call));
+  return true;
 }
 
 void Bridge::run(const CommandSpec& spec, std::shared_ptr<Invocation> call) {
@@ -122,7 +131,12 @@ void Bridge::run(const CommandSpec& spec, std::shared_ptr<Invocation> call) {
     spec.run(*call);
     return;
   }
-  TaskPool::shared().spawn([run = spec.run, call = std::move(call)] { run(*call); });
+  // Refused once the application is ending: the dropped job's resolver then answers with its
+  // error.
+  app_.tasks().spawn([run = spec.run, call = std::move(call)](std::stop_token stop) {
+    call->stop = std::move(stop);
+    run(*call);
+  });
 }
 
 acl::Origin Bridge::originOf(const std::string& url) {
@@ -133,16 +147,18 @@ acl::Origin Bridge::originOf(const std::string& url) {
   return lastUrlLocal_ ? acl::Origin::local() : acl::Origin::remote(url);
 }
 
-Resolver Bridge::resolverFor(Responder respond) {
-  return Resolver([this, respond = std::move(respond)](CommandResponse response) {
-    if (app_.loop().isMainThread()) {
+Resolver Bridge::resolverFor(Responder respond, std::string_view command) {
+  // A posted answer that the ended loop refuses is dropped with its job; the responder's reply
+  // still goes back to the main thread (MainThreadReply).
+  auto deliver = [&loop = app_.loop(), respond = std::move(respond)](CommandResponse response) {
+    if (loop.isMainThread()) {
       respond(std::move(response));
       return;
     }
-    app_.loop().post([respond, response = std::move(response)]() mutable {
-      respond(std::move(response));
-    });
-  });
+    loop.post(
+        [respond, response = std::move(response)]() mutable { respond(std::move(response)); });
+  };
+  return Resolver(std::move(deliver), fmt::format("command {} ended without an answer", command));
 }
 
 void Bridge::evaluate(const std::string& webviewLabel, std::string script) {

@@ -19,6 +19,8 @@
 
 namespace zora {
 
+class ReplyKeeper;
+
 class Bridge final : public ScriptRunner {
  public:
   using ServiceLookup = std::function<ServicePlugin*(std::string_view name)>;
@@ -41,9 +43,9 @@ class Bridge final : public ScriptRunner {
   std::function<void(const std::string&)> messageHandler(std::string windowLabel,
                                                          std::string webviewLabel);
 
-  // Runs one call; the responder gets its one answer on the main thread (or nothing, when the
-  // call is dropped for a wrong invoke key). Main thread only.
-  void dispatch(CommandRequest request, const std::string& windowLabel,
+  // Runs one call; the responder gets its one answer on the main thread. False when the call is
+  // dropped for a wrong invoke key: the responder is then never called. Main thread only.
+  bool dispatch(CommandRequest request, const std::string& windowLabel,
                 const std::string& webviewLabel, Responder respond);
 
   // ScriptRunner: any thread.
@@ -54,8 +56,8 @@ class Bridge final : public ScriptRunner {
   ChannelDataQueue& channelData() { return channelData_; }
 
  private:
-  static void run(const CommandSpec& spec, std::shared_ptr<Invocation> call);
-  Resolver resolverFor(Responder respond);
+  void run(const CommandSpec& spec, std::shared_ptr<Invocation> call);
+  Resolver resolverFor(Responder respond, std::string_view command);
   acl::Origin originOf(const std::string& url);
 
   AppHandle& app_;
@@ -64,6 +66,7 @@ class Bridge final : public ScriptRunner {
   ServiceLookup services_;
   WebViewLookup webviews_;
   ChannelDataQueue channelData_;
+  std::shared_ptr<ReplyKeeper> replies_;  // where scheme replies go back to the main thread
   // The calls of a page carry the same URL one after another: its origin is kept for the next.
   std::string lastUrl_;
   bool lastUrlLocal_ = false;

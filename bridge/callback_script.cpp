@@ -54,7 +54,7 @@ std::string answerScript(const CommandResponse& response, std::uint32_t callback
                          ? bytesAsJsonArray(response.bytes())
                          : response.jsonText();
   auto value = scriptValue(json);
-  if (!value) return callbackCall(error, nlohmann::json(value.error()).dump());
+  if (!value) return callbackCall(error, jsonStringLiteral(value.error()));
   return callbackCall(response.isError() ? error : callback, *value);
 }
 

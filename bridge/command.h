@@ -10,20 +10,23 @@
 #include <vector>
 
 #include "bridge/http_headers.h"
+#include "bridge/json_read.h"
+#include "bridge/json_text.h"
 
 namespace zora {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A JSON value (normally an object of named arguments) or raw bytes.
-using Payload = std::variant<nlohmann::json, Bytes>;
+// A JSON value (normally an object of named arguments, members in the page's order) or raw
+// bytes.
+using Payload = std::variant<PageJson, Bytes>;
 
 struct CommandRequest {
   std::string command;  // as sent, for example "plugin:app|version"
   std::uint32_t callback = 0;
   std::uint32_t error = 0;
   std::string url;  // where the call comes from
-  Payload payload = nlohmann::json::object();
+  Payload payload = PageJson::object();
   HttpHeaderMap headers;
   std::string invokeKey;
 };
@@ -32,14 +35,20 @@ class CommandResponse {
  public:
   enum class Kind { Json, Raw, Error };
 
+  // Objects keep their members in the value's own order: an ordered_json answer is sent as
+  // built.
   static CommandResponse json(const nlohmann::json& value) {
-    return {Kind::Json, value.dump(), {}};
+    return {Kind::Json, zora::jsonText(value)};
+  }
+  template <JsonValue J>
+  static CommandResponse json(const J& value) {
+    return {Kind::Json, zora::jsonText(value)};
   }
   // Text that is already JSON.
-  static CommandResponse jsonText(std::string text) { return {Kind::Json, std::move(text), {}}; }
+  static CommandResponse jsonText(std::string text) { return {Kind::Json, std::move(text)}; }
   static CommandResponse raw(Bytes bytes) { return {Kind::Raw, {}, std::move(bytes)}; }
   static CommandResponse error(const nlohmann::json& value) {
-    return {Kind::Error, value.dump(), {}};
+    return {Kind::Error, zora::jsonText(value)};
   }
 
   Kind kind() const { return kind_; }
@@ -50,7 +59,7 @@ class CommandResponse {
   Bytes bytes() && { return std::move(raw_); }
 
  private:
-  CommandResponse(Kind kind, std::string json, Bytes raw)
+  CommandResponse(Kind kind, std::string json, Bytes raw = {})
       : kind_(kind), json_(std::move(json)), raw_(std::move(raw)) {}
   Kind kind_;
   std::string json_;

@@ -3,8 +3,8 @@
 // service, native listeners, and emissions to all of them or to one target.
 
 #include <cstdint>
+#include <expected>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
@@ -28,13 +28,6 @@ struct EmittedEvent {
   std::string_view payloadJson;
 };
 
-// The JSON text of a payload, serialized once per emission; invalid UTF-8 becomes U+FFFD rather
-// than failing the emission.
-template <class Json>
-std::string eventPayload(const Json& payload) {
-  return payload.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
 class EventBus {
  public:
   using NativeHandler = std::function<void(const EmittedEvent&)>;
@@ -42,12 +35,18 @@ class EventBus {
 
   // Registers a page listener of one web view: the page gets its record (handler `handlerId`,
   // a callback id of that page) and the native side remembers it under the web view's label.
-  virtual EventId listen(const std::string& webviewLabel, const std::string& event,
-                         const EventTarget& target, std::uint32_t handlerId) = 0;
-  // Removes the calling page's record and forgets the id in every web view.
-  virtual void unlisten(const std::string& webviewLabel, const std::string& event, EventId id) = 0;
+  // Fails with "webview not found" when that web view is gone.
+  virtual std::expected<EventId, std::string> listen(const std::string& webviewLabel,
+                                                     const std::string& event,
+                                                     const EventTarget& target,
+                                                     std::uint32_t handlerId) = 0;
+  // Removes the calling page's record and forgets the id in every web view. Fails with
+  // "webview not found" when the calling web view is gone.
+  virtual std::expected<void, std::string> unlisten(const std::string& webviewLabel,
+                                                    const std::string& event, EventId id) = 0;
 
-  // To every listener of the event. The payload is JSON text, inserted into page scripts as is.
+  // To every listener of the event. The payload is JSON text (jsonText()), inserted into page
+  // scripts as is.
   virtual void emit(std::string_view event, std::string payloadJson) = 0;
   // To the listeners whose target the given target reaches; "Any" listeners always hear it.
   virtual void emitTo(const EventTarget& target, std::string_view event,

@@ -9,4 +9,13 @@ void Resolver::respond(CommandResponse response) const {
   state_->deliver(std::move(response));
 }
 
+Resolver::State::~State() {
+  if (consumed.load()) return;
+  try {
+    deliver(CommandResponse::error(unanswered));
+  } catch (...) {
+    // Nothing more can be done for this call; a destructor must not throw.
+  }
+}
+
 }  // namespace zora

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "bridge/command.h"
@@ -23,17 +24,29 @@ struct GrantEntry;
 // The grant entries that admitted a call; commands with scopes read them.
 using AdmittingGrants = std::shared_ptr<const std::vector<acl::GrantEntry>>;
 
-// Answers one call exactly once, from any thread; a second answer is a programming error.
+// Answers one call exactly once, from any thread; a second answer is a programming error. Copies
+// share the one answer. When the last copy goes without answering (the command threw, forgot to
+// answer, or never ran because the application is ending), the call gets the error `unanswered`
+// instead, so the page's promise always settles.
 class Resolver {
  public:
   using Deliver = std::function<void(CommandResponse)>;
-  explicit Resolver(Deliver deliver) : state_(std::make_shared<State>(std::move(deliver))) {}
+  Resolver(Deliver deliver, std::string unanswered)
+      : state_(std::make_shared<State>(std::move(deliver), std::move(unanswered))) {}
 
   void respond(CommandResponse response) const;
   void resolve(const nlohmann::json& value) const { respond(CommandResponse::json(value)); }
+  template <JsonValue J>
+  void resolve(const J& value) const {
+    respond(CommandResponse::json(value));
+  }
   void resolveRaw(Bytes bytes) const { respond(CommandResponse::raw(std::move(bytes))); }
   void reject(const nlohmann::json& error) const { respond(CommandResponse::error(error)); }
-  void respond(const std::expected<nlohmann::json, std::string>& result) const {
+  // Gives no answer on purpose (the process is ending): the page's call stays pending instead
+  // of hearing that it went unanswered.
+  void leavePending() const { state_->consumed.store(true); }
+  template <JsonValue J>
+  void respond(const std::expected<J, std::string>& result) const {
     if (result) {
       resolve(*result);
     } else {
@@ -43,8 +56,10 @@ class Resolver {
 
  private:
   struct State {
-    explicit State(Deliver d) : deliver(std::move(d)) {}
+    State(Deliver d, std::string u) : deliver(std::move(d)), unanswered(std::move(u)) {}
+    ~State();
     Deliver deliver;
+    std::string unanswered;
     std::atomic<bool> consumed{false};
   };
   std::shared_ptr<State> state_;
@@ -62,6 +77,8 @@ struct Invocation {
   Resolver resolver;
   ScriptRunner& scripts;
   ChannelDataQueue& channelData;
+  // Set when the application is ending: a long pool command stops early.
+  std::stop_token stop;
 };
 
 // Where a command runs: quick commands on the main thread, slow ones on the task pool. Either

@@ -1,6 +1,7 @@
 #pragma once
 // Typed reading of JSON values from the page, with the messages the page is shown when a value
-// has the wrong type: "invalid type: string \"x\", expected u32".
+// has the wrong type: "invalid type: string \"x\", expected u32". The readers take either JSON
+// flavour: the page's own (members in the order it wrote them) or the sorted one.
 
 #include <cstdint>
 #include <expected>
@@ -14,44 +15,59 @@
 
 namespace zora {
 
+// JSON as the page sent it: objects keep their members in the page's order.
+using PageJson = nlohmann::ordered_json;
+
+template <class J>
+concept JsonValue = nlohmann::detail::is_basic_json<J>::value;
+
 // How a JSON value reads in a type error: `string "x"`, "integer `5`", "map", ...
-std::string describeJsonValue(const nlohmann::json& value);
-std::string invalidType(const nlohmann::json& value, std::string_view expected);
+template <JsonValue J>
+std::string describeJsonValue(const J& value);
+template <JsonValue J>
+std::string invalidType(const J& value, std::string_view expected);
 
 template <class T>
 struct JsonReader;
 
-template <class T>
-std::expected<T, std::string> readJson(const nlohmann::json& value) {
+template <class T, JsonValue J>
+std::expected<T, std::string> readJson(const J& value) {
   return JsonReader<T>::read(value);
 }
 
-template <>
-struct JsonReader<nlohmann::json> {
-  static std::expected<nlohmann::json, std::string> read(const nlohmann::json& v) { return v; }
+// A JSON value as it is, in the flavour asked for.
+template <JsonValue T>
+struct JsonReader<T> {
+  template <JsonValue J>
+  static std::expected<T, std::string> read(const J& v) {
+    return T(v);
+  }
 };
 
 template <>
 struct JsonReader<bool> {
-  static std::expected<bool, std::string> read(const nlohmann::json& v) {
+  template <JsonValue J>
+  static std::expected<bool, std::string> read(const J& v) {
     if (!v.is_boolean()) return std::unexpected(invalidType(v, "a boolean"));
-    return v.get<bool>();
+    return v.template get<bool>();
   }
 };
 
 template <>
 struct JsonReader<std::string> {
-  static std::expected<std::string, std::string> read(const nlohmann::json& v) {
+  template <JsonValue J>
+  static std::expected<std::string, std::string> read(const J& v) {
     if (!v.is_string()) return std::unexpected(invalidType(v, "a string"));
-    return v.get<std::string>();
+    return v.template get<std::string>();
   }
 };
 
 template <>
 struct JsonReader<double> {
-  static std::expected<double, std::string> read(const nlohmann::json& v) {
+  template <JsonValue J>
+  static std::expected<double, std::string> read(const J& v) {
     if (!v.is_number()) return std::unexpected(invalidType(v, "f64"));
-    return v.get<double>();
+    return v.template get<double>();
   }
 };
 
@@ -66,24 +82,27 @@ constexpr const char* integerName() {
   if constexpr (std::is_same_v<T, std::int64_t>) return "i64";
 }
 
-std::expected<void, std::string> integerInRange(const nlohmann::json& v, std::int64_t low,
-                                                std::uint64_t high, const char* name);
+template <JsonValue J>
+std::expected<void, std::string> integerInRange(const J& v, std::int64_t low, std::uint64_t high,
+                                                const char* name);
 
 template <class T>
 requires std::is_integral_v<T> &&(!std::is_same_v<T, bool>)struct JsonReader<T> {
-  static std::expected<T, std::string> read(const nlohmann::json& v) {
+  template <JsonValue J>
+  static std::expected<T, std::string> read(const J& v) {
     auto inRange =
         integerInRange(v, static_cast<std::int64_t>(std::numeric_limits<T>::min()),
                        static_cast<std::uint64_t>(std::numeric_limits<T>::max()), integerName<T>());
     if (!inRange) return std::unexpected(inRange.error());
-    return v.is_number_unsigned() ? static_cast<T>(v.get<std::uint64_t>())
-                                  : static_cast<T>(v.get<std::int64_t>());
+    return v.is_number_unsigned() ? static_cast<T>(v.template get<std::uint64_t>())
+                                  : static_cast<T>(v.template get<std::int64_t>());
   }
 };
 
 template <class T>
 struct JsonReader<std::optional<T>> {
-  static std::expected<std::optional<T>, std::string> read(const nlohmann::json& v) {
+  template <JsonValue J>
+  static std::expected<std::optional<T>, std::string> read(const J& v) {
     if (v.is_null()) return std::optional<T>();
     auto value = readJson<T>(v);
     if (!value) return std::unexpected(value.error());
@@ -93,7 +112,8 @@ struct JsonReader<std::optional<T>> {
 
 template <class T>
 struct JsonReader<std::vector<T>> {
-  static std::expected<std::vector<T>, std::string> read(const nlohmann::json& v) {
+  template <JsonValue J>
+  static std::expected<std::vector<T>, std::string> read(const J& v) {
     if (!v.is_array()) return std::unexpected(invalidType(v, "a sequence"));
     std::vector<T> out;
     out.reserve(v.size());
@@ -108,7 +128,8 @@ struct JsonReader<std::vector<T>> {
 
 template <class T>
 struct JsonReader<std::map<std::string, T>> {
-  static std::expected<std::map<std::string, T>, std::string> read(const nlohmann::json& v) {
+  template <JsonValue J>
+  static std::expected<std::map<std::string, T>, std::string> read(const J& v) {
     if (!v.is_object()) return std::unexpected(invalidType(v, "a map"));
     std::map<std::string, T> out;
     for (const auto& [key, item] : v.items()) {
@@ -117,14 +138,6 @@ struct JsonReader<std::map<std::string, T>> {
       out.emplace(key, std::move(*value));
     }
     return out;
-  }
-};
-
-template <>
-struct JsonReader<nlohmann::json::object_t> {
-  static std::expected<nlohmann::json::object_t, std::string> read(const nlohmann::json& v) {
-    if (!v.is_object()) return std::unexpected(invalidType(v, "a map"));
-    return v.get<nlohmann::json::object_t>();
   }
 };
 

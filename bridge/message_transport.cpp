@@ -6,11 +6,12 @@
 #include <cctype>
 
 #include "bridge/json_read.h"
+#include "bridge/json_text.h"
 
 namespace zora {
 namespace {
 
-using nlohmann::json;
+using json = PageJson;
 
 bool isHeaderName(std::string_view name) {
   return !name.empty() && std::ranges::all_of(name, [](unsigned char c) {
@@ -45,13 +46,26 @@ std::expected<HttpHeaderMap, std::string> readHeaders(const json& message) {
   return headers;
 }
 
+// The page sends a byte payload as an array of byte values, which the scheme would have carried
+// raw: the command sees the same bytes over either transport.
+Payload payloadOf(json value) {
+  if (!value.is_array()) return value;
+  Bytes bytes;
+  bytes.reserve(value.size());
+  for (const json& item : value) {
+    if (!item.is_number_unsigned() || item.get<std::uint64_t>() > 0xff) return value;
+    bytes.push_back(static_cast<std::uint8_t>(item.get<std::uint64_t>()));
+  }
+  return bytes;
+}
+
 }  // namespace
 
 std::expected<CommandRequest, std::string> parsePostedMessage(std::string_view text,
                                                               std::string pageUrl) {
   json message = json::parse(text, nullptr, false);
   if (message.is_discarded()) return std::unexpected("the message is not JSON");
-  if (!message.is_object()) return std::unexpected(readJson<json::object_t>(message).error());
+  if (!message.is_object()) return std::unexpected(invalidType(message, "a map"));
 
   CommandRequest call;
   call.url = std::move(pageUrl);
@@ -66,7 +80,7 @@ std::expected<CommandRequest, std::string> parsePostedMessage(std::string_view t
   auto payload = message.find("payload");
   if (payload == message.end()) return std::unexpected("missing field `payload`");
   if (auto options = message.find("options"); options != message.end() && !options->is_null()) {
-    if (!options->is_object()) return std::unexpected(readJson<json::object_t>(*options).error());
+    if (!options->is_object()) return std::unexpected(invalidType(*options, "a map"));
     if (auto blocked = options->find("customProtocolIpcBlocked"); blocked != options->end()) {
       if (auto flag = readJson<bool>(*blocked); !flag) return std::unexpected(flag.error());
     }
@@ -78,13 +92,13 @@ std::expected<CommandRequest, std::string> parsePostedMessage(std::string_view t
   call.callback = *callback;
   call.error = *error;
   call.invokeKey = std::move(*key);
-  call.payload = std::move(*payload);
+  call.payload = payloadOf(std::move(*payload));
   call.headers = std::move(*headers);
   return call;
 }
 
 std::string consoleErrorScript(std::string_view error) {
-  return "console.error(" + json(std::string(error)).dump() + ")";
+  return "console.error(" + jsonStringLiteral(error) + ")";
 }
 
 }  // namespace zora

@@ -34,7 +34,7 @@ std::optional<CommandResponse> ChannelDataQueue::take(std::uint32_t id) {
   return body;
 }
 
-std::expected<PageChannel, std::string> PageChannel::fromArgument(const nlohmann::json& value,
+std::expected<PageChannel, std::string> PageChannel::fromArgument(const PageJson& value,
                                                                   std::string webviewLabel,
                                                                   ScriptRunner& scripts,
                                                                   ChannelDataQueue& queue) {
@@ -44,7 +44,7 @@ std::expected<PageChannel, std::string> PageChannel::fromArgument(const nlohmann
     if (text.starts_with(kChannelPrefix)) id = parseId(text.substr(kChannelPrefix.size()));
   }
   if (!id) {
-    std::string shown = value.is_string() ? value.get<std::string>() : value.dump();
+    std::string shown = value.is_string() ? value.get<std::string>() : jsonText(value);
     return std::unexpected(
         fmt::format("invalid channel value `{}`, expected a string in the `{}ID` format", shown,
                     kChannelPrefix));

@@ -41,7 +41,7 @@ class PageChannel {
         nextIndex_(std::make_shared<std::atomic<std::uint32_t>>(0)) {}
 
   // Reads a "__CHANNEL__:<id>" argument.
-  static std::expected<PageChannel, std::string> fromArgument(const nlohmann::json& value,
+  static std::expected<PageChannel, std::string> fromArgument(const PageJson& value,
                                                               std::string webviewLabel,
                                                               ScriptRunner& scripts,
                                                               ChannelDataQueue& queue);
@@ -50,6 +50,11 @@ class PageChannel {
   // Any thread; the page receives messages in send order.
   void send(CommandResponse body) const;
   void send(const nlohmann::json& message) const { send(CommandResponse::json(message)); }
+  // An ordered_json message keeps its members in the order they were built.
+  template <JsonValue J>
+  void send(const J& message) const {
+    send(CommandResponse::json(message));
+  }
 
  private:
   std::uint32_t callbackId_;

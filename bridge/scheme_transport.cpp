@@ -91,10 +91,10 @@ std::expected<Payload, std::string> readBody(const std::string& contentType, con
   }
   // An empty body, and "{}" (a call without arguments, the most common), need no parser.
   if (body.empty() || (body.size() == 2 && body[0] == '{' && body[1] == '}')) {
-    return nlohmann::json::object();
+    return PageJson::object();
   }
   try {
-    return nlohmann::json::parse(body.begin(), body.end());
+    return PageJson::parse(body.begin(), body.end());
   } catch (const nlohmann::json::parse_error& error) {
     return std::unexpected(std::string(error.what()));
   }
@@ -169,6 +169,10 @@ SchemeResponse schemeAnswer(CommandResponse response) {
   }
   answer.headers.emplace_back("Native-Response", response.isError() ? "error" : "ok");
   return withCors(std::move(answer));
+}
+
+SchemeResponse schemeDropped() {
+  return withCors({204, {}, {}, {}});
 }
 
 SchemeResponse schemeFailure(std::string text) {

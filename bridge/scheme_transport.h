@@ -16,6 +16,11 @@ std::expected<CommandRequest, platform::SchemeResponse> parseSchemeRequest(
 // Status 200 with "Native-Response" "ok" or "error" and the answer's body and content type.
 platform::SchemeResponse schemeAnswer(CommandResponse response);
 
+// The end of a request dropped for a wrong invoke key: status 204, no body, nothing the page's
+// bridge takes for an answer. The call stays pending in the page, which keeps using this
+// transport (a network error would send it over to the message handler and resend the call).
+platform::SchemeResponse schemeDropped();
+
 // Status 500 with the text as a plain-text body.
 platform::SchemeResponse schemeFailure(std::string text);
 

@@ -16,6 +16,7 @@
 #include "platform/base_directories.h"
 #include "platform/event_loop.h"
 #include "platform/window.h"
+#include "support/task_group.h"
 
 namespace zora {
 
@@ -54,6 +55,9 @@ class AppHandle {
   // The appearance of every window; nullopt follows the system. Main thread only.
   virtual std::expected<void, std::string> setApplicationTheme(
       std::optional<platform::Theme> theme) = 0;
+  // The application's background work: jobs spawned here end before the application does.
+  // Any thread.
+  virtual TaskGroup& tasks() = 0;
   // Asks the loop to exit; callable from any thread. False when the loop takes no more requests.
   virtual bool requestExit(int code) = 0;
   // Ends the application through the termination path: no exit request, no way to prevent it.

@@ -1,16 +1,46 @@
 // Carries bridge calls to the native side. Each call is posted to the "ipc" scheme; if that
 // request fails at the network level (scheme blocked, refused by the content security policy),
 // the page switches for good to the "ipc" message handler and re-sends the call there.
+//
+// The invoke key must stay out of the page's reach, and this script shares its realm with the
+// page: every built-in it uses on the way to the native side is taken here, before any page script
+// runs, and called through Reflect.apply; the objects that carry the key have no prototype, so no
+// getter or setter the page puts on Object.prototype runs on them; and the posted message gets the
+// key spliced into its text only after the page's values are serialized.
 (function () {
   const internals = window.__NATIVE_INTERNALS__;
   const invokeKey = internals.takeInvokeKey();
-  // Taken now, so that wrappers the page later puts around fetch never see bridge calls or the key.
-  const fetchIpc = window.fetch.bind(window);
+
+  const apply = Reflect.apply;
+  const stringify = JSON.stringify;
+  const objectToString = Object.prototype.toString;
+  const stringSlice = String.prototype.slice;
+  const promiseThen = Promise.prototype.then;
+  const fetchIpc = window.fetch;
+  const HeadersClass = window.Headers;
+  const headersForEach = HeadersClass.prototype.forEach;
+  // Made by the web view before this script runs; absent when it has no message handler.
+  const messageHandler = window.ipc;
+  const postToHandler = messageHandler && messageHandler.postMessage;
+  const keyMember = '{"__NATIVE_INVOKE_KEY__":' + stringify(invokeKey) + ',';
+  // The bridge's own headers by their lower-case names (as Headers gives names out), which the
+  // page's options.headers replace.
+  const kOwnHeaders = {
+    __proto__: null,
+    'content-type': 'Content-Type',
+    'native-callback': 'Native-Callback',
+    'native-error': 'Native-Error',
+    'native-invoke-key': 'Native-Invoke-Key',
+  };
+  // What the native side ends a dropped call with (a wrong invoke key): not an answer. The call
+  // stays pending and this page keeps its transport.
+  const kDroppedStatus = 204;
+
   let customProtocolIpcBlocked = false;
 
   // Type tags rather than instanceof, so values made in another frame are recognised too.
   function typeTag(value) {
-    return Object.prototype.toString.call(value).slice(8, -1);
+    return apply(stringSlice, apply(objectToString, value, []), [8, -1]);
   }
 
   function isBytes(value) {
@@ -56,7 +86,7 @@
   }
 
   function toJson(payload) {
-    return needsReplacer(payload) ? JSON.stringify(payload, toIpcValue) : JSON.stringify(payload);
+    return needsReplacer(payload) ? stringify(payload, toIpcValue) : stringify(payload);
   }
 
   // Byte payloads travel as raw bodies, everything else as JSON.
@@ -69,20 +99,27 @@
     return { contentType: 'application/json', body: toJson(payload) };
   }
 
+  // A plain record without a prototype: fetch reads only its own members.
   function requestHeaders(message, contentType) {
-    const base = {
+    const headers = {
+      __proto__: null,
       'Content-Type': contentType,
-      'Native-Callback': String(message.callback),
-      'Native-Error': String(message.error),
+      'Native-Callback': '' + message.callback,
+      'Native-Error': '' + message.error,
       'Native-Invoke-Key': invokeKey,
     };
-    // A plain record is enough for fetch; a Headers object costs more per call.
     const extra = message.options && message.options.headers;
-    if (!extra) return base;
-    // set() matches names case-insensitively, so "content-type" replaces the default instead of
-    // adding a second value; an invalid name or value throws before anything is sent.
-    const headers = new Headers(base);
-    new Headers(extra).forEach((value, name) => headers.set(name, value));
+    if (!extra) return headers;
+    // Read through a Headers object of their own, which never sees the bridge's: names come out
+    // in lower case, so "content-type" replaces the default instead of adding a second value,
+    // and an invalid name or value throws before anything is sent.
+    apply(headersForEach, new HeadersClass(extra), [
+      (value, name) => {
+        const own = kOwnHeaders[name];
+        if (own !== undefined) delete headers[own];
+        headers[name] = value;
+      },
+    ]);
     return headers;
   }
 
@@ -105,6 +142,7 @@
   }
 
   function readAnswer(response, message) {
+    if (response.status === kDroppedStatus) return undefined;
     const id = response.headers.get('Native-Response') === 'ok' ? message.callback : message.error;
     const type = mediaType(response);
     const body =
@@ -122,8 +160,10 @@
 
   function sendOverScheme(message) {
     const { contentType, body } = processIpcMessage(message.payload);
-    const headers = requestHeaders(message, contentType);
-    fetchIpc('ipc://localhost/' + encodeURIComponent(message.cmd), { method: 'POST', body, headers }).then(
+    const init = { __proto__: null, method: 'POST', body, headers: requestHeaders(message, contentType) };
+    const url = 'ipc://localhost/' + encodeURIComponent(message.cmd);
+    const request = apply(fetchIpc, window, [url, init]);
+    apply(promiseThen, request, [
       (response) => readAnswer(response, message),
       () => {
         if (!customProtocolIpcBlocked) {
@@ -135,23 +175,25 @@
         }
         postMessage(message);
       },
-    );
+    ]);
   }
 
   function sendOverMessage(message) {
+    if (typeof postToHandler !== 'function') throw new TypeError('bridge: the page has no ipc message handler');
     const payload = isBytes(message.payload) ? asUint8Array(message.payload) : message.payload;
-    const text = JSON.stringify(
+    // The page's values, serialized without the key: "{...}", never empty (the ids are there).
+    const text = stringify(
       {
+        __proto__: null,
         cmd: message.cmd,
         callback: message.callback,
         error: message.error,
         options: Object.assign({}, message.options, { customProtocolIpcBlocked }),
         payload,
-        __NATIVE_INVOKE_KEY__: invokeKey,
       },
       toIpcValue,
     );
-    window.ipc.postMessage(text);
+    apply(postToHandler, messageHandler, [keyMember + apply(stringSlice, text, [1])]);
   }
 
   function postMessage(message) {

@@ -9,8 +9,10 @@ packages=(
   # libraries
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev nlohmann-json3-dev libfmt-dev
   libpcre2-dev libicu-dev libsodium-dev libcurl4-openssl-dev libarchive-dev
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev nodejs minisign
+  # the public root certificates built into the HTTP client
+  ca-certificates
+  # tests and benchmarks (libssl-dev: the local TLS servers; curl: the download benchmark)
+  libgtest-dev libgmock-dev libbenchmark-dev nodejs minisign libssl-dev curl
   # a display for the real window: X server, window manager, session bus, X tools, screenshots
   xvfb xauth openbox dbus x11-utils xdotool wmctrl imagemagick
 )

@@ -34,7 +34,7 @@ bool isValidEventName(std::string_view name) {
   return true;
 }
 
-std::expected<EventName, std::string> JsonReader<EventName>::read(const nlohmann::json& value) {
+std::expected<EventName, std::string> JsonReader<EventName>::read(const PageJson& value) {
   auto text = readJson<std::string>(value);
   if (!text) return std::unexpected(text.error());
   if (!isValidEventName(*text)) return std::unexpected(std::string(kInvalidEventName));

@@ -22,7 +22,7 @@ struct EventName {
 
 template <>
 struct JsonReader<EventName> {
-  static std::expected<EventName, std::string> read(const nlohmann::json& value);
+  static std::expected<EventName, std::string> read(const PageJson& value);
 };
 
 }  // namespace zora

@@ -10,11 +10,11 @@ namespace {
 using nlohmann::json;
 using Result = std::expected<json, std::string>;
 
-// An absent payload is delivered as null.
+// An absent payload is delivered as null; an object keeps its members in the page's order.
 std::expected<std::string, std::string> payloadArgument(const Arguments& args) {
-  auto payload = args.optional<json>("payload");
+  auto payload = args.optional<PageJson>("payload");
   if (!payload) return std::unexpected(payload.error());
-  return eventPayload(payload->value_or(nullptr));
+  return jsonText(payload->value_or(nullptr));
 }
 
 Result listen(Invocation& call) {
@@ -25,7 +25,9 @@ Result listen(Invocation& call) {
   if (!target) return std::unexpected(target.error());
   auto handler = args.required<std::uint32_t>("handler");
   if (!handler) return std::unexpected(handler.error());
-  return call.app.events().listen(call.webviewLabel, event->value, *target, *handler);
+  auto id = call.app.events().listen(call.webviewLabel, event->value, *target, *handler);
+  if (!id) return std::unexpected(id.error());
+  return *id;
 }
 
 Result unlisten(Invocation& call) {
@@ -34,7 +36,9 @@ Result unlisten(Invocation& call) {
   if (!event) return std::unexpected(event.error());
   auto id = args.required<EventId>("eventId");
   if (!id) return std::unexpected(id.error());
-  call.app.events().unlisten(call.webviewLabel, event->value, *id);
+  if (auto done = call.app.events().unlisten(call.webviewLabel, event->value, *id); !done) {
+    return std::unexpected(done.error());
+  }
   return nullptr;
 }
 

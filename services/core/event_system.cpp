@@ -5,21 +5,22 @@
 #include <algorithm>
 #include <vector>
 
+#include "bridge/json_text.h"
+
 namespace zora::services::core {
 namespace {
 
-std::string jsonText(std::string_view text) {
-  return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
+constexpr std::string_view kWebviewNotFound = "webview not found";
 
 std::string addListenerScript(const std::string& event, EventId id, const EventTarget& target,
                               std::uint32_t handlerId) {
-  return fmt::format("window.__internal_unstable_listeners_add__({}, {}, {}, {})", jsonText(event),
-                     id, toJson(target).dump(), handlerId);
+  return fmt::format("window.__internal_unstable_listeners_add__({}, {}, {}, {})",
+                     jsonStringLiteral(event), id, jsonText(toJson(target)), handlerId);
 }
 
 std::string removeListenerScript(const std::string& event, EventId id) {
-  return fmt::format("window.__internal_unstable_listeners_remove__({}, {})", jsonText(event), id);
+  return fmt::format("window.__internal_unstable_listeners_remove__({}, {})",
+                     jsonStringLiteral(event), id);
 }
 
 // The part of an emission's script every page shares; the name rule keeps the name safe
@@ -39,17 +40,25 @@ void EventSystem::evaluate(const std::string& webviewLabel, std::string script) 
   });
 }
 
-EventId EventSystem::listen(const std::string& webviewLabel, const std::string& event,
-                            const EventTarget& target, std::uint32_t handlerId) {
-  const EventId id = nextId_.fetch_add(1, std::memory_order_relaxed);
+std::expected<EventId, std::string> EventSystem::listen(const std::string& webviewLabel,
+                                                        const std::string& event,
+                                                        const EventTarget& target,
+                                                        std::uint32_t handlerId) {
   std::lock_guard lock(pageMutex_);
+  // Looked up, never created: a listen that arrives after its web view went must not bring the
+  // table back.
+  auto page = pageListeners_.find(webviewLabel);
+  if (page == pageListeners_.end()) return std::unexpected(std::string(kWebviewNotFound));
+  const EventId id = nextId_.fetch_add(1, std::memory_order_relaxed);
   evaluate(webviewLabel, addListenerScript(event, id, target, handlerId));
-  pageListeners_[webviewLabel][event].emplace(id, target);
+  page->second[event].emplace(id, target);
   return id;
 }
 
-void EventSystem::unlisten(const std::string& webviewLabel, const std::string& event, EventId id) {
+std::expected<void, std::string> EventSystem::unlisten(const std::string& webviewLabel,
+                                                       const std::string& event, EventId id) {
   std::lock_guard lock(pageMutex_);
+  if (!pageListeners_.contains(webviewLabel)) return std::unexpected(std::string(kWebviewNotFound));
   evaluate(webviewLabel, removeListenerScript(event, id));
   for (auto& [label, events] : pageListeners_) {
     auto listeners = events.find(event);
@@ -57,6 +66,7 @@ void EventSystem::unlisten(const std::string& webviewLabel, const std::string& e
     listeners->second.erase(id);
     if (listeners->second.empty()) events.erase(listeners);
   }
+  return {};
 }
 
 void EventSystem::emit(std::string_view event, std::string payloadJson) {
@@ -99,6 +109,11 @@ bool EventSystem::hasPageListener(std::string_view event,
     }
   }
   return false;
+}
+
+void EventSystem::openWebview(const std::string& webviewLabel) {
+  std::lock_guard lock(pageMutex_);
+  pageListeners_.try_emplace(webviewLabel);
 }
 
 void EventSystem::forgetWebview(std::string_view webviewLabel) {

@@ -22,9 +22,11 @@ class EventSystem final : public EventBus {
   // listens, each page gets its scripts in the order the calls were made.
   EventSystem(platform::EventLoop& loop, ScriptRunner& scripts) : loop_(loop), scripts_(scripts) {}
 
-  EventId listen(const std::string& webviewLabel, const std::string& event,
-                 const EventTarget& target, std::uint32_t handlerId) override;
-  void unlisten(const std::string& webviewLabel, const std::string& event, EventId id) override;
+  std::expected<EventId, std::string> listen(const std::string& webviewLabel,
+                                             const std::string& event, const EventTarget& target,
+                                             std::uint32_t handlerId) override;
+  std::expected<void, std::string> unlisten(const std::string& webviewLabel,
+                                            const std::string& event, EventId id) override;
   void emit(std::string_view event, std::string payloadJson) override;
   void emitTo(const EventTarget& target, std::string_view event, std::string payloadJson) override;
   EventId listenNative(std::string event, EventTarget target, NativeHandler handler) override;
@@ -35,7 +37,10 @@ class EventSystem final : public EventBus {
                     const TargetFilter& filter);
   // Whether some page listens to the event with one of these exact targets.
   bool hasPageListener(std::string_view event, std::span<const EventTarget> targets) const;
-  // The web view is gone, and its page with it: its listeners can never fire again.
+  // A web view whose page may listen from now on.
+  void openWebview(const std::string& webviewLabel);
+  // The web view is gone, and its page with it: its listeners can never fire again, and a late
+  // listen or unlisten from it fails.
   void forgetWebview(std::string_view webviewLabel);
 
  private:
@@ -56,7 +61,8 @@ class EventSystem final : public EventBus {
   std::atomic<EventId> nextId_{0};
   // Held while a page's scripts are queued, so their order matches the table's.
   mutable std::mutex pageMutex_;
-  std::map<std::string, EventListeners, std::less<>> pageListeners_;  // by web-view label
+  // By web-view label; a web view is here from openWebview() to forgetWebview().
+  std::map<std::string, EventListeners, std::less<>> pageListeners_;
   std::mutex nativeMutex_;
   std::map<EventId, NativeListener> nativeListeners_;
 };

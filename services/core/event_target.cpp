@@ -40,7 +40,7 @@ std::string unknownVariant(std::string_view name) {
 
 }  // namespace
 
-std::expected<EventTarget, std::string> JsonReader<EventTarget>::read(const nlohmann::json& value) {
+std::expected<EventTarget, std::string> JsonReader<EventTarget>::read(const PageJson& value) {
   if (!value.is_object()) return std::unexpected(invalidType(value, "internally tagged enum"));
   auto kindField = value.find("kind");
   if (kindField == value.end()) return std::unexpected("missing field `kind`");

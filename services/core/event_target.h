@@ -15,7 +15,7 @@ namespace zora {
 
 template <>
 struct JsonReader<EventTarget> {
-  static std::expected<EventTarget, std::string> read(const nlohmann::json& value);
+  static std::expected<EventTarget, std::string> read(const PageJson& value);
 };
 
 nlohmann::ordered_json toJson(const EventTarget& target);

@@ -5,9 +5,8 @@
 namespace zora {
 namespace {
 
-std::expected<std::shared_ptr<const Image>, std::string> imageFromPixels(
-    const nlohmann::json& value) {
-  auto field = [&](const char* key) -> const nlohmann::json* {
+std::expected<std::shared_ptr<const Image>, std::string> imageFromPixels(const PageJson& value) {
+  auto field = [&](const char* key) -> const PageJson* {
     auto found = value.find(key);
     return found == value.end() ? nullptr : &*found;
   };
@@ -26,7 +25,7 @@ std::expected<std::shared_ptr<const Image>, std::string> imageFromPixels(
 }  // namespace
 
 std::expected<std::shared_ptr<const Image>, std::string> readImage(
-    const nlohmann::json& value, const ResourceRegistry& registry) {
+    const PageJson& value, const ResourceRegistry& registry) {
   if (value.is_string()) return std::unexpected(kNoDecodingFromPath);
   if (value.is_array()) return std::unexpected(kNoDecodingFromBytes);
   if (value.is_object()) return imageFromPixels(value);

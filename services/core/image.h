@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/json_read.h"
 #include "services/core/resource_registry.h"
 
 namespace zora {
@@ -38,6 +39,6 @@ inline constexpr const char* kNoDecodingFromPath =
 // An image argument: the rid of an image in `registry`, or an object with `rgba`, `width` and
 // `height`. A path (a string) or encoded bytes (an array) fail as undecodable.
 std::expected<std::shared_ptr<const Image>, std::string> readImage(
-    const nlohmann::json& value, const ResourceRegistry& registry);
+    const PageJson& value, const ResourceRegistry& registry);
 
 }  // namespace zora

@@ -33,10 +33,12 @@ CommandSpec undecodable(const char* key, const char* refusal) {
   });
 }
 
-// An image of the calling web view, answered through `describe`.
+// An image of the calling web view, answered through `describe`. Answers keep their members in
+// the order they are built: the size is `width`, then `height`.
 template <class Fn>
 CommandSpec imageQuery(Fn describe) {
-  return valueCommand(CommandThread::Main, [describe](Invocation& call) -> Result {
+  using Answer = std::expected<nlohmann::ordered_json, std::string>;
+  return valueCommand(CommandThread::Main, [describe](Invocation& call) -> Answer {
     auto rid = Arguments(call).required<ResourceId>("rid");
     if (!rid) return std::unexpected(rid.error());
     auto registry = callerRegistry(call);
@@ -55,9 +57,10 @@ class ImageService final : public ServicePlugin {
         {"new", valueCommand(CommandThread::Main, newImage)},
         {"from_bytes", undecodable<std::vector<std::uint8_t>>("bytes", kNoDecodingFromBytes)},
         {"from_path", undecodable<std::string>("path", kNoDecodingFromPath)},
-        {"rgba", imageQuery([](const Image& image) { return json(image.rgba()); })},
+        {"rgba",
+         imageQuery([](const Image& image) { return nlohmann::ordered_json(image.rgba()); })},
         {"size", imageQuery([](const Image& image) {
-           return json{{"width", image.width()}, {"height", image.height()}};
+           return nlohmann::ordered_json{{"width", image.width()}, {"height", image.height()}};
          })},
     };
     return kCommands;

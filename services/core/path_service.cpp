@@ -17,7 +17,7 @@ namespace zora {
 // The `directory` argument: the number of a base directory.
 template <>
 struct JsonReader<platform::BaseDirectory> {
-  static std::expected<platform::BaseDirectory, std::string> read(const nlohmann::json& value) {
+  static std::expected<platform::BaseDirectory, std::string> read(const PageJson& value) {
     auto number = readJson<std::uint16_t>(value);
     if (!number) return std::unexpected(number.error());
     if (*number < 1 || *number > platform::kBaseDirectoryCount) {

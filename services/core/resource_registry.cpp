@@ -63,6 +63,11 @@ void ResourceRegistry::clear() {
   }
 }
 
+std::size_t ResourceRegistry::size() const {
+  std::lock_guard lock(mutex_);
+  return table_.size();
+}
+
 std::shared_ptr<Resource> ResourceRegistry::find(ResourceId rid) const {
   std::lock_guard lock(mutex_);
   auto found = table_.find(rid);

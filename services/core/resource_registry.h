@@ -50,6 +50,8 @@ class ResourceRegistry {
   std::expected<void, std::string> close(ResourceId rid);
   // Releases every object.
   void clear();
+  // How many objects it holds.
+  std::size_t size() const;
 
  private:
   std::shared_ptr<Resource> find(ResourceId rid) const;

@@ -4,6 +4,8 @@
 #include <array>
 #include <vector>
 
+#include "bridge/json_text.h"
+
 namespace zora::services::core {
 namespace {
 
@@ -38,7 +40,7 @@ std::vector<EventTarget> windowTargets(const std::string& label) {
 }
 
 std::string labelPayload(const std::string& label) {
-  return eventPayload(nlohmann::ordered_json{{"label", label}});
+  return jsonText(nlohmann::ordered_json{{"label", label}});
 }
 
 }  // namespace

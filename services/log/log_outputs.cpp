@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "support/task_pool.h"
-
 namespace zora::services::log {
 namespace {
 
@@ -39,14 +37,7 @@ std::expected<void, std::string> FileOutput::write(const LogRecord&, const std::
 
 std::expected<void, std::string> PageOutput::write(const LogRecord& record,
                                                    const std::string& line) {
-  nlohmann::ordered_json payload = {{"message", line}, {"level", pageLevelNumber(record.level)}};
-  TaskPool::shared().spawn([emit = emit_, payload = std::move(payload)] {
-    try {
-      emit(payload);
-    } catch (...) {
-      // The page may miss records; logging never fails because of it.
-    }
-  });
+  deliver_({{"message", line}, {"level", pageLevelNumber(record.level)}});
   return {};
 }
 

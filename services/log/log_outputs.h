@@ -43,16 +43,17 @@ class FileOutput final : public LogOutput {
   std::FILE* file_;
 };
 
-// The page: each record becomes the event payload {"message", "level"}, emitted by a detached
-// background task; a failed emission is ignored.
+// The page: each record becomes the event payload {"message", "level"}, handed to `deliver`,
+// which returns at once (the log service queues the payloads for one background job at a time,
+// so the page gets them in record order) and ignores a failed emission.
 class PageOutput final : public LogOutput {
  public:
-  using Emit = std::function<void(const nlohmann::ordered_json& payload)>;
-  explicit PageOutput(Emit emit) : emit_(std::move(emit)) {}
+  using Deliver = std::function<void(nlohmann::ordered_json payload)>;
+  explicit PageOutput(Deliver deliver) : deliver_(std::move(deliver)) {}
   std::expected<void, std::string> write(const LogRecord& record, const std::string& line) override;
 
  private:
-  Emit emit_;
+  Deliver deliver_;
 };
 
 }  // namespace zora::services::log

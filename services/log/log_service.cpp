@@ -3,12 +3,14 @@
 #include <fmt/format.h>
 
 #include <mutex>
+#include <optional>
 
 #include "bridge/arguments.h"
 #include "page/scripts.h"
 #include "platform/base_directories.h"
 #include "services/log/log_file.h"
 #include "services/log/log_router.h"
+#include "support/serial_queue.h"
 
 namespace zora::services::log {
 namespace {
@@ -23,22 +25,34 @@ OutputResult fileOutput(const std::filesystem::path& folder,
 }
 
 // The page destination emits through the application, which goes away at exit while the
-// process-wide log sink stays: emission stops when the application detaches.
+// process-wide log sink stays. Records are emitted in the order they were written, by one job of
+// the application's background work at a time, which ends before the application does; emission
+// stops when the application detaches.
 class PageEmitter {
  public:
-  explicit PageEmitter(AppHandle& app) : app_(&app) {}
-  void emit(const nlohmann::ordered_json& payload) {
+  explicit PageEmitter(AppHandle& app) : app_(&app), queue_(std::in_place, app.tasks()) {}
+  void deliver(nlohmann::ordered_json payload) {
     std::lock_guard lock(mutex_);
-    if (app_) app_->emitToAll("log://log", payload);
+    if (!app_) return;
+    queue_->post([app = app_, payload = std::move(payload)](std::stop_token stop) {
+      if (stop.stop_requested()) return;  // the application is ending
+      try {
+        app->emitToAll("log://log", payload);
+      } catch (...) {
+        // The page may miss records; logging never fails because of it.
+      }
+    });
   }
   void detach() {
     std::lock_guard lock(mutex_);
     app_ = nullptr;
+    queue_.reset();
   }
 
  private:
   std::mutex mutex_;
   AppHandle* app_;
+  std::optional<SerialQueue> queue_;  // on the application's task group, while attached
 };
 
 struct OutputBuilder {
@@ -60,8 +74,9 @@ struct OutputBuilder {
     return fileOutput(*path, folder.fileName, app);
   }
   OutputResult operator()(const destination::Page&) const {
-    return std::make_unique<PageOutput>(
-        [emitter = pageEmitter](const nlohmann::ordered_json& payload) { emitter->emit(payload); });
+    return std::make_unique<PageOutput>([emitter = pageEmitter](nlohmann::ordered_json payload) {
+      emitter->deliver(std::move(payload));
+    });
   }
 };
 

@@ -22,6 +22,7 @@ class ProcessService final : public ServicePlugin {
                      }));
     // "plugin:process|restart": the process ends before any answer.
     commands_.emplace("restart", CommandSpec{CommandThread::Main, [this](Invocation& call) {
+                                               call.resolver.leavePending();
                                                restartApp(call.app, control_);
                                              }});
   }

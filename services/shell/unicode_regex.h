@@ -1,7 +1,7 @@
 #pragma once
 // The regular expressions of the shell service's rules, on PCRE2 in UTF mode with Unicode
-// classes: \w is any letter, digit or connector, "." any character but a line feed, and "$"
-// only the very end of the text.
+// classes: \w is any letter, digit, connector or combining mark (the same on every PCRE2
+// release), "." any character but a line feed, and "$" only the very end of the text.
 
 #include <expected>
 #include <memory>

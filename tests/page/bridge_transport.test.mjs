@@ -163,6 +163,24 @@ describe('reading the answer', () => {
     await assert.rejects(promise, { name: 'SyntaxError' });
   });
 
+  test('a call the native side dropped stays pending and the page keeps the scheme', async () => {
+    const page = bridgePage();
+    const { invoke } = page.window.__NATIVE_INTERNALS__;
+    let settled = false;
+    invoke('plugin:test|run').then(
+      () => (settled = true),
+      () => (settled = true),
+    );
+    // A wrong invoke key: the request ends with 204 and nothing else.
+    page.requests[0].resolve(new Response(null, { status: 204 }));
+    await settle();
+    assert.equal(settled, false);
+    assert.equal(page.posted.length, 0, 'not re-sent over the message handler');
+    assert.equal(page.warnings().length, 0);
+    invoke('plugin:test|next');
+    assert.equal(page.requests.length, 2, 'the next call still uses the scheme');
+  });
+
   test('an answer whose callback is gone only warns, naming the id', async () => {
     const page = bridgePage();
     page.window.__NATIVE_INTERNALS__.invoke('plugin:test|run');
@@ -230,8 +248,8 @@ describe('falling back to the message handler', () => {
   });
 
   test('without a message handler the call is rejected instead of left pending', async () => {
-    const page = bridgePage();
-    delete page.window.ipc;
+    const page = createPage({ messageHandler: false });
+    page.loadBridge();
     const call = page.window.__NATIVE_INTERNALS__.invoke('plugin:test|first');
     page.requests[0].reject(new TypeError('Load failed'));
     await assert.rejects(call, { name: 'TypeError' });

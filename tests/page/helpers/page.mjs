@@ -55,7 +55,28 @@ export function nativeResponse({ status = 'ok', contentType = 'application/json'
   return new Response(body, { status: 200, headers });
 }
 
-export function createPage({ templates = defaultTemplates, readyState = 'complete', randomValues = [] } = {}) {
+// The members of a fetch RequestInit dictionary, in the order WebIDL reads them.
+const kRequestInitMembers = [
+  'body', 'cache', 'credentials', 'duplex', 'headers', 'integrity', 'keepalive', 'method', 'mode',
+  'priority', 'redirect', 'referrer', 'referrerPolicy', 'signal', 'window',
+];
+
+// Reads a fetch init as the browser does: every dictionary member with [[Get]], so getters on the
+// object's prototype chain run with the object itself as `this`, and the headers as a sequence
+// when they are iterable, else as a record of their own members.
+function readRequestInit(init) {
+  const seen = {};
+  if (init === undefined || init === null) return seen;
+  for (const name of kRequestInitMembers) {
+    const value = init[name];
+    if (value !== undefined) seen[name] = value;
+  }
+  if (seen.headers !== null && typeof seen.headers === 'object') void seen.headers[Symbol.iterator];
+  return seen;
+}
+
+// `messageHandler: false` makes a page whose web view has no "ipc" message handler.
+export function createPage({ templates = defaultTemplates, readyState = 'complete', randomValues = [], messageHandler = true } = {}) {
   const document = new FakeDocument({ url: kPageUrl, readyState });
   const requests = [];
   const posted = [];
@@ -65,7 +86,8 @@ export function createPage({ templates = defaultTemplates, readyState = 'complet
 
   const context = vm.createContext({
     document,
-    Headers,
+    // A class of the page's own, so that what a page does to its prototype stays in that page.
+    Headers: class extends Headers {},
     URL,
     setTimeout,
     clearTimeout,
@@ -79,15 +101,18 @@ export function createPage({ templates = defaultTemplates, readyState = 'complet
       },
     },
     // Each request waits until the test answers or fails it. Its headers are read into a Headers
-    // object, as fetch does with a plain record.
+    // object, as fetch does.
     fetch(url, init) {
-      const seen = { ...init, headers: new Headers(init && init.headers) };
+      const seen = readRequestInit(init);
+      seen.headers = new Headers(seen.headers);
       return new Promise((resolve, reject) => requests.push({ url, init: seen, resolve, reject }));
     },
-    ipc: Object.freeze({
-      postMessage(text) {
-        posted.push(text);
-      },
+    ...(messageHandler && {
+      ipc: Object.freeze({
+        postMessage(text) {
+          posted.push(text);
+        },
+      }),
     }),
   });
   const window = vm.runInContext('globalThis.window = globalThis', context);

@@ -463,7 +463,28 @@ TEST_F(StartupDeathTest, APanicInALoopCallbackEndsWith101) {
 TEST_F(StartupDeathTest, AContextThatPanicsEndsWith101) {
   auto context = []() -> AppContext { panic("no configuration"); };
   EXPECT_EXIT(std::exit(runProduct(productBuilder(), context)), ::testing::ExitedWithCode(101),
-              "creating the generated application context panicked");
+              "creating the generated application context panicked: no configuration");
+}
+
+// An owner's setting that does not parse stops the start before any window, naming it; it never
+// reaches the running application (where a web-app URL that is not a URL would make every page
+// remote).
+TEST_F(StartupDeathTest, AMalformedOwnerSettingEndsWith101) {
+  auto context = [] {
+    AppConfig config = productConfig();
+    config.frontend.frontendUrl = "app.example/";
+    return contextFor(std::move(config));
+  };
+  EXPECT_EXIT(std::exit(runProduct(productBuilder(), context)), ::testing::ExitedWithCode(101),
+              "creating the generated application context panicked: the web-app URL "
+              "`app.example/` is not a URL: ");
+}
+
+TEST_F(StartupFailureTest, AnApplicationRefusesAFrontEndUrlThatIsNotAUrl) {
+  HeadlessPlatform platform;
+  AppContext context = testContext();
+  context.config.frontend.frontendUrl = "app.example/";
+  EXPECT_THROW(Application(platform, std::move(context), "key", {}, {}), Panic);
 }
 
 TEST_F(StartupDeathTest, NoHomeFolderFailsTheLogServiceAndEndsWith101) {

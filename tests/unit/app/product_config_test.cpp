@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "app/compiled_settings.h"
+#include "app/config_check.h"
 #include "app/start_url.h"
 
 namespace zora::app {
@@ -112,6 +114,36 @@ TEST(ProductConfig, DefaultWindowIconIs32By32Rgba) {
   auto alphaAt = [&](int x, int y) { return icon[(y * kDefaultIconSide + x) * 4 + 3]; };
   EXPECT_EQ(alphaAt(16, 16), 255);  // opaque centre
   EXPECT_EQ(alphaAt(0, 0), 0);      // transparent corner
+}
+
+TEST(OwnerSettings, TheProductsOwnParse) {
+  EXPECT_TRUE(checkOwnerSettings(productConfig()));
+}
+
+TEST(OwnerSettings, AMalformedOneIsNamedInTheRefusal) {
+  struct Case {
+    std::function<void(AppConfig&)> spoil;
+    std::string refusalStart;
+  };
+  const std::vector<Case> cases = {
+      {[](AppConfig& c) { c.identity.version = "1.0"; },
+       "the version `1.0` is not a semantic version: "},
+      {[](AppConfig& c) { c.identity.version = ""; }, "the version `` is not a semantic version: "},
+      {[](AppConfig& c) { c.frontend.frontendUrl = "app.example"; },
+       "the web-app URL `app.example` is not a URL: "},
+      {[](AppConfig& c) { c.frontend.frontendUrl = "https://"; },
+       "the web-app URL `https://` is not a URL: "},
+      {[](AppConfig& c) { c.frontend.developmentUrl = "http://[::1"; },
+       "the development URL `http://[::1` is not a URL: "},
+  };
+  for (const Case& c : cases) {
+    AppConfig config = productConfig();
+    c.spoil(config);
+    auto checked = checkOwnerSettings(config);
+    ASSERT_FALSE(checked) << c.refusalStart;
+    EXPECT_TRUE(checked.error().starts_with(c.refusalStart)) << checked.error();
+    EXPECT_GT(checked.error().size(), c.refusalStart.size()) << "the parser's reason is given";
+  }
 }
 
 TEST(StartUrl, AppPathsJoinTheBaseAndDataUrlsAreRefused) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "app/application.h"
 #include "app/product_config.h"
 #include "bridge/arguments.h"
@@ -47,6 +49,11 @@ class EchoService final : public ServicePlugin {
                                              std::ranges::reverse(out);
                                              call.resolver.resolveRaw(out);
                                            }});
+    // Commands that end without answering: the page must still get an answer.
+    commands_.emplace("boom", CommandSpec{CommandThread::Pool, [](Invocation&) {
+                                            throw std::runtime_error("the command failed");
+                                          }});
+    commands_.emplace("silent", CommandSpec{CommandThread::Main, [](Invocation&) {}});
     commands_.emplace("stream", CommandSpec{CommandThread::Main, [](Invocation& call) {
                                               auto channel = Arguments(call).channel("onEvent");
                                               if (!channel)
@@ -179,10 +186,53 @@ TEST_F(BridgeDispatchTest, AWrongInvokeKeyGetsNoAnswerOfAnyKind) {
   ::testing::internal::CaptureStderr();
   auto reply = call("plugin:echo|greet", R"({"name":"x"})", kAppOrigin, "guess");
   std::string stderrText = ::testing::internal::GetCapturedStderr();
-  EXPECT_FALSE(reply->response().has_value());
-  EXPECT_EQ(stderrText, "__NATIVE_INVOKE_KEY__ expected the key of this run but received guess\n");
+  EXPECT_EQ(stderrText,
+            "__NATIVE_INVOKE_KEY__ expected the key of this run but received \"guess\"\n");
   EXPECT_EQ(stderrText.find(kKey), std::string::npos);  // the run's key stays secret
   EXPECT_TRUE(webView().evaluatedScripts().empty());
+  // The request ends, but not as anything the page's bridge reads as an answer or as a network
+  // failure: status 204, no Native-Response, no body.
+  ASSERT_TRUE(reply->response());
+  EXPECT_FALSE(reply->abandoned());
+  EXPECT_EQ(reply->response()->status, 204);
+  EXPECT_EQ(answer(*reply), "? ");
+}
+
+// What the page sends as a key reaches standard error escaped and cut short: through the message
+// handler it can be any text at all.
+TEST_F(BridgeDispatchTest, AWrongKeyIsShownEscapedAndCutShort) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"\x1b[2J\x1b]0;owned\x07\nfake line", R"("\x1b[2J\x1b]0;owned\x07\x0afake line")"},
+      {"caf\xc3\xa9 \"q\" \\", R"("caf\xc3\xa9 \"q\" \\")"},
+      {std::string(100, 'k'), "\"" + std::string(32, 'k') + "\"... (100 bytes)"},
+  };
+  for (const auto& [key, shown] : cases) {
+    json message = {{"cmd", "plugin:echo|greet"},
+                    {"callback", 1},
+                    {"error", 2},
+                    {"payload", json::object()},
+                    {"options", json::object()},
+                    {"__NATIVE_INVOKE_KEY__", key}};
+    ::testing::internal::CaptureStderr();
+    webView().feedMessage(message.dump());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "__NATIVE_INVOKE_KEY__ expected the key of this run but received " + shown + "\n");
+  }
+  EXPECT_TRUE(webView().evaluatedScripts().empty());
+}
+
+TEST_F(BridgeDispatchTest, ACommandThatEndsWithoutAnsweringIsAnsweredWithAnError) {
+  const int touchesBefore = RecordedReply::offThreadTouches();
+  auto silent = call("plugin:echo|silent", "{}");
+  EXPECT_EQ(answer(*silent),
+            "error " + json("command plugin:echo|silent ended without an answer").dump());
+  auto boom = call("plugin:echo|boom", "{}");  // throws on a worker
+  ::testing::internal::CaptureStderr();
+  runUntil([&] { return boom->done(); });
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(answer(*boom),
+            "error " + json("command plugin:echo|boom ended without an answer").dump());
+  EXPECT_EQ(RecordedReply::offThreadTouches(), touchesBefore);
 }
 
 TEST_F(BridgeDispatchTest, PoolCommandsAnswerOnTheMainThread) {
@@ -271,9 +321,53 @@ TEST_F(BridgeDispatchTest, AnswersToAVanishedWebViewFailPlainly) {
 }
 
 TEST_F(BridgeDispatchTest, AResolverAnswersOnce) {
-  Resolver resolver([](CommandResponse) {});
-  resolver.resolve(1);
-  EXPECT_THROW(resolver.resolve(2), Panic);
+  std::vector<std::string> answers;
+  {
+    Resolver resolver([&](CommandResponse r) { answers.push_back(r.jsonText()); }, "dropped");
+    Resolver copy = resolver;
+    copy.resolve(1);
+    EXPECT_THROW(resolver.resolve(2), Panic);
+  }
+  EXPECT_EQ(answers, std::vector<std::string>{"1"});  // answered: nothing more when it goes
+}
+
+TEST_F(BridgeDispatchTest, AResolverDroppedUnansweredAnswersWithItsErrorOnce) {
+  std::vector<std::pair<bool, std::string>> answers;
+  {
+    Resolver resolver([&](CommandResponse r) { answers.emplace_back(r.isError(), r.jsonText()); },
+                      "dropped");
+    Resolver copy = resolver;
+  }
+  EXPECT_EQ(answers, (std::vector<std::pair<bool, std::string>>{{true, R"("dropped")"}}));
+}
+
+// Over the message transport a byte payload arrives as an array of byte values: the command
+// sees the same bytes as over the scheme.
+TEST_F(BridgeDispatchTest, BytePayloadsPostedAsArraysAreBytes) {
+  auto post = [&](const char* command, json payload) {
+    json message = {{"cmd", command},
+                    {"callback", 11},
+                    {"error", 12},
+                    {"payload", std::move(payload)},
+                    {"options", json::object()},
+                    {"__NATIVE_INVOKE_KEY__", kKey}};
+    webView().feedMessage(message.dump());
+    return webView().evaluatedScripts().back();
+  };
+  EXPECT_NE(post("plugin:echo|bytes", {1, 2, 255}).find("callback([255,2,1])"), std::string::npos);
+  EXPECT_NE(post("plugin:echo|greet", {1, 2, 3})
+                .find("callback(" +
+                      json("invalid args `name` for command `greet`: command greet expected a "
+                           "value for key name but the IPC call used a bytes payload")
+                          .dump()),
+            std::string::npos);
+  // An array that is not bytes stays JSON.
+  EXPECT_NE(
+      post("plugin:echo|greet", {1, 256})
+          .find("callback(" + json("invalid args `name` for command `greet`: command greet missing "
+                                   "required key name")
+                                  .dump()),
+      std::string::npos);
 }
 
 }  // namespace

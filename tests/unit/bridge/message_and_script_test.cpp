@@ -27,7 +27,7 @@ TEST(MessageTransport, ReadsAPostedCall) {
   EXPECT_EQ(call->error, 2u);
   EXPECT_EQ(call->url, "https://app.example/page");
   EXPECT_EQ(call->invokeKey, "key");
-  EXPECT_EQ(std::get<json>(call->payload), json({{"a", 1}}));
+  EXPECT_EQ(std::get<PageJson>(call->payload), PageJson({{"a", 1}}));
   EXPECT_EQ(call->headers.get("x-thing"), "v");
 }
 

@@ -48,7 +48,7 @@ TEST(SchemeTransport, ReadsAValidCall) {
   EXPECT_EQ(call->error, 13u);
   EXPECT_EQ(call->invokeKey, "key");
   EXPECT_EQ(call->url, "https://app.example/");
-  EXPECT_EQ(std::get<nlohmann::json>(call->payload), nlohmann::json::object());
+  EXPECT_EQ(std::get<PageJson>(call->payload), PageJson::object());
 }
 
 TEST(SchemeTransport, HeaderNamesMatchInAnyCaseAndALaterRepeatWins) {
@@ -88,7 +88,7 @@ TEST(SchemeTransport, BodiesByContentType) {
   empty.body.clear();
   call = parseSchemeRequest(empty);
   ASSERT_TRUE(call);
-  EXPECT_EQ(std::get<nlohmann::json>(call->payload), nlohmann::json::object());
+  EXPECT_EQ(std::get<PageJson>(call->payload), PageJson::object());
 }
 
 TEST(SchemeTransport, RefusesMalformedRequestsInOrder) {

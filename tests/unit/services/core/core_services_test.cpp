@@ -87,7 +87,18 @@ class CoreServicesTest : public ::testing::Test {
   // Calls a command as the page of `label` does and waits for its answer: "ok <json>" or
   // "error <json>".
   std::string call(std::string_view command, const json& args, const std::string& label = "main") {
-    const auto request = zora::testing::pageCall(command, args, kKey, kOrigin);
+    return callWithBody(command, args.dump(), label);
+  }
+
+  // The same with the arguments as the page wrote them, members in its order.
+  std::string callInPageOrder(std::string_view command, const nlohmann::ordered_json& args) {
+    return callWithBody(command, args.dump(), "main");
+  }
+
+  std::string callWithBody(std::string_view command, const std::string& body,
+                           const std::string& label) {
+    auto request = zora::testing::pageCall(command, json::object(), kKey, kOrigin);
+    request.body.assign(body.begin(), body.end());
     auto reply = onMain([&] {
       HeadlessWebView* view = webView(label);
       return view ? view->feedSchemeRequest("ipc", request) : nullptr;
@@ -151,7 +162,7 @@ TEST_F(CoreServicesTest, DefaultWindowIconIsACopyTheCallingPageHolds) {
   const std::string answer = call("plugin:app|default_window_icon", json::object());
   ASSERT_TRUE(answer.starts_with("ok ")) << answer;
   const auto rid = number(answer);
-  EXPECT_EQ(call("plugin:image|size", {{"rid", rid}}), R"(ok {"height":32,"width":32})");
+  EXPECT_EQ(call("plugin:image|size", {{"rid", rid}}), R"(ok {"width":32,"height":32})");
   const std::string rgba = call("plugin:image|rgba", {{"rid", rid}});
   ASSERT_TRUE(rgba.starts_with("ok "));
   EXPECT_EQ(json::parse(rgba.substr(3)), json(app::defaultWindowIcon()));
@@ -164,7 +175,8 @@ TEST_F(CoreServicesTest, ImagesFromPixels) {
   ASSERT_TRUE(made.starts_with("ok ")) << made;
   const auto rid = number(made);
   EXPECT_EQ(call("plugin:image|rgba", {{"rid", rid}}), "ok [1,2,3,4,5]");  // kept as given
-  EXPECT_EQ(call("plugin:image|size", {{"rid", rid}}), R"(ok {"height":1,"width":7})");
+  // The size keeps the order its answer is given in: width, then height.
+  EXPECT_EQ(call("plugin:image|size", {{"rid", rid}}), R"(ok {"width":7,"height":1})");
 
   const std::vector<std::pair<std::pair<std::string, json>, std::string>> refusals = {
       {{"new", {{"rgba", {300}}, {"width", 1}, {"height", 1}}},
@@ -272,6 +284,44 @@ TEST_F(EventServiceTest, AnAnyListenerHearsAnEmissionToTheMainWindowAndOtherLabe
                                           {"payload", {{"to", "main"}}}}),
             "ok null");
   EXPECT_EQ(lastScript(), dispatch("greet", R"({"to":"main"})", std::to_string(any)));
+}
+
+TEST_F(EventServiceTest, AnEmittedPayloadKeepsThePagesMemberOrder) {
+  const EventId id = listen("order", {{"kind", "Any"}});
+  const nlohmann::ordered_json payload = {{"zebra", 1}, {"apple", {{"y", 2}, {"b", 3}}}};
+  for (const char* command : {"plugin:event|emit", "plugin:event|emit_to"}) {
+    EXPECT_EQ(
+        callInPageOrder(command,
+                        {{"target", {{"kind", "Any"}}}, {"event", "order"}, {"payload", payload}}),
+        "ok null");
+    EXPECT_EQ(lastScript(),
+              dispatch("order", R"({"zebra":1,"apple":{"y":2,"b":3}})", std::to_string(id)));
+  }
+}
+
+// A listen or unlisten that runs after its web view went (they run on the task pool) fails and
+// changes nothing.
+TEST_F(EventServiceTest, ListenAndUnlistenFromAGoneWebViewFail) {
+  const ServicePlugin* events = app_->service("event");
+  ASSERT_NE(events, nullptr);
+  const std::vector<std::pair<std::string, PageJson>> calls = {
+      {"listen", {{"event", "ping"}, {"target", {{"kind", "Any"}}}, {"handler", 5}}},
+      {"unlisten", {{"event", "ping"}, {"eventId", 0}}},
+  };
+  for (const auto& [command, args] : calls) {
+    std::vector<std::string> answers;
+    Invocation call{.command = command,
+                    .payload = args,
+                    .windowLabel = "gone",
+                    .webviewLabel = "gone",
+                    .app = *app_,
+                    .resolver = Resolver(
+                        [&](CommandResponse r) { answers.push_back(r.jsonText()); }, "dropped"),
+                    .scripts = app_->bridge(),
+                    .channelData = app_->bridge().channelData()};
+    events->commands().at(command).run(call);
+    EXPECT_EQ(answers, std::vector<std::string>{R"("webview not found")"}) << command;
+  }
 }
 
 TEST_F(EventServiceTest, EmitWithoutPayloadDeliversNull) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <utility>
 
+#include "bridge/json_text.h"
 #include "platform/headless/headless_platform.h"
 #include "services/core/event_name.h"
 #include "services/core/window_events.h"
@@ -35,11 +36,13 @@ class RecordingScripts final : public ScriptRunner {
   std::vector<Evaluated> evaluated;
 };
 
-// Runs `body` on a fresh event system inside a loop and returns the scripts the pages got.
+// Runs `body` on a fresh event system inside a loop and returns the scripts the pages got. The
+// web views "main", "a", "b", "c" and "second" are open.
 std::vector<Evaluated> runEvents(const std::function<void(EventSystem&)>& body) {
   platform::headless::HeadlessEventLoop loop;
   RecordingScripts scripts;
   EventSystem events(loop, scripts);
+  for (const char* label : {"main", "a", "b", "c", "second"}) events.openWebview(label);
   loop.run([&] {
     body(events);
     loop.post([&] { loop.exit(0); });  // after the scripts the body queued
@@ -74,7 +77,7 @@ TEST(EventSystemTest, AnEmissionReachesEachWebViewWithItsOwnIdsAndOnePayloadText
     events.listen("b", "tick", {Kind::Any, ""}, 1);   // id 1
     events.listen("a", "tick", {Kind::Any, ""}, 2);   // id 2
     events.listen("c", "other", {Kind::Any, ""}, 1);  // id 3: another event
-    events.emit("tick", eventPayload(json{{"n", "ü\u2028"}}));
+    events.emit("tick", jsonText(json{{"n", "ü\u2028"}}));
   });
   ASSERT_EQ(scripts.size(), 6u);
   const std::string payload = "{\"n\":\"ü\u2028\"}";  // both kept as they are
@@ -214,6 +217,28 @@ TEST(WindowEventsTest, AGoneWebViewNeitherHearsNorHolds) {
     emitWindowEvent(events, "main", WindowEventKind::CloseRequested, "null");
   });
   EXPECT_EQ(scripts.size(), 1u);  // only the listener's record
+}
+
+TEST(EventSystemTest, AGoneWebViewCanNeitherListenNorUnlistenAndStaysGone) {
+  auto scripts = runEvents([](EventSystem& events) {
+    ASSERT_EQ(events.listen("a", "tick", {Kind::Any, ""}, 1), 0u);
+    events.forgetWebview("a");
+    // A late call from the gone page, and one from a page that never was.
+    for (const char* label : {"a", "never"}) {
+      auto listened = events.listen(label, "tick", {Kind::Any, ""}, 1);
+      ASSERT_FALSE(listened) << label;
+      EXPECT_EQ(listened.error(), "webview not found");
+      auto unlistened = events.unlisten(label, "tick", 0);
+      ASSERT_FALSE(unlistened) << label;
+      EXPECT_EQ(unlistened.error(), "webview not found");
+    }
+    // The refused listen brought no table back: nothing hears the event.
+    const EventTarget any{Kind::Any, ""};
+    EXPECT_FALSE(events.hasPageListener("tick", std::span(&any, 1)));
+    events.emit("tick", "null");
+  });
+  ASSERT_EQ(scripts.size(), 1u);  // only the first listener's record
+  EXPECT_EQ(scripts[0].label, "a");
 }
 
 TEST(WindowEventsTest, CreationEventsCarryTheLabel) {

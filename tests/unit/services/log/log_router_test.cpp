@@ -183,17 +183,11 @@ TEST(LogRouter, AClosedStreamIsAWriteFailure) {
   std::fclose(stream);
 }
 
-TEST(LogRouter, PageOutputEmitsTheLineAndLevelNumberFromABackgroundTask) {
-  std::promise<std::pair<std::string, std::thread::id>> emitted;
-  PageOutput page([&](const nlohmann::ordered_json& payload) {
-    emitted.set_value({payload.dump(), std::this_thread::get_id()});
-  });
+TEST(LogRouter, PageOutputHandsOnTheLineAndLevelNumberAtOnce) {
+  std::vector<std::string> delivered;
+  PageOutput page([&](nlohmann::ordered_json payload) { delivered.push_back(payload.dump()); });
   ASSERT_TRUE(page.write({Level::Warn, "t", "m"}, "[line]"));
-  auto result = emitted.get_future();
-  ASSERT_EQ(result.wait_for(10s), std::future_status::ready);
-  auto [payload, thread] = result.get();
-  EXPECT_EQ(payload, R"({"message":"[line]","level":4})");
-  EXPECT_NE(thread, std::this_thread::get_id());
+  EXPECT_EQ(delivered, std::vector<std::string>{R"({"message":"[line]","level":4})"});
 }
 
 TEST(LogRouter, ManyThreadsWriteWholeLinesEachExactlyOnce) {

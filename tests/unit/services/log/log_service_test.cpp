@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <functional>
+#include <regex>
 
 #include "app/application.h"
 #include "app/product_config.h"
@@ -67,6 +71,42 @@ TEST_F(LogServiceTest, ASecondSinkIsRefused) {
   EXPECT_EQ(second.error(),
             "failed to initialize plugin `log`: attempted to set a logger after the logging system "
             "was already initialized");
+}
+
+// Each record reaches the page as one event, in the order the records were written, although
+// the events are emitted in the background.
+TEST_F(LogServiceTest, PageEventsKeepTheOrderOfTheirRecords) {
+  app::Application app(platform_, context(), "key", {}, {});
+  ASSERT_TRUE(app.registerService(makeLogService({destination::Page{}})));
+  platform::WindowSpec spec;
+  spec.url = {platform::WindowUrl::Kind::External, "https://app.example/"};
+  ASSERT_TRUE(app.createWindow(spec));
+  ASSERT_TRUE(app.events().listen("main", "log://log", {EventTarget::Kind::Any, ""}, 1));
+  constexpr int kRecords = 2000;
+  for (int i = 0; i < kRecords; ++i) zora::log::info("order", "record " + std::to_string(i));
+
+  auto& view = static_cast<platform::headless::HeadlessWindow*>(app.window("main"))->webView();
+  const std::regex record(R"re(\[order\]\[INFO\] record (\d+)")re");
+  std::vector<int> seen;
+  auto collect = [&] {
+    seen.clear();
+    for (const std::string& script : view.evaluatedScripts()) {
+      std::smatch match;
+      if (std::regex_search(script, match, record)) seen.push_back(std::stoi(match[1]));
+    }
+    return seen.size() == kRecords;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::function<void()> poll = [&] {
+    if (collect() || std::chrono::steady_clock::now() > deadline) {
+      app.loop().exit(0);
+    } else {
+      app.loop().post(poll);
+    }
+  };
+  app.loop().run(poll);
+  ASSERT_EQ(seen.size(), static_cast<std::size_t>(kRecords));
+  EXPECT_TRUE(std::ranges::is_sorted(seen)) << "page events out of record order";
 }
 
 // The page's records arrive through "plugin:log|log" over the bridge.

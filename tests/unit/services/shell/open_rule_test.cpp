@@ -34,6 +34,11 @@ TEST(OpenRule, TheProductRuleAdmitsWebMailAndPhoneAddressesOnly) {
       {"https://\u0661\u0662", true},   // and digits of other scripts
       {"https://a\nb", false},          // "." stops at a line break
       {"https://_b", true},
+      {"https://\u203f\u203f", true},  // connector punctuation: "‿" is a word character
+      {"mailto:\u2040x", true},        // and "⁀"
+      {"tel:\ufe4f1", true},           // and "﹏"
+      {"https://e\u0301t", true},      // a combining accent continues the word
+      {"https://\u00bfb", false},      // "¿" is punctuation of another kind
       {" https://ab", false},
       {"", false},
   };
