@@ -20,7 +20,6 @@ using platform::headless::HeadlessPlatform;
 using platform::headless::HeadlessWebView;
 using platform::headless::HeadlessWindow;
 
-constexpr const char* kKey = "test-invoke-key-0123";
 constexpr const char* kWebApp = "https://app.example/";
 constexpr const char* kRemote = "https://elsewhere.example/";
 
@@ -38,8 +37,10 @@ class PostedMessageOriginTest : public ::testing::Test {
     log::uninstallSinkForTests();
     app::AppContext context = app::productContext();
     context.config.frontend.frontendUrl = kWebApp;
-    app_ = std::make_unique<app::Application>(platform_, std::move(context), kKey, app::SetupHook{},
-                                              app::RunEventCallback{});
+    // Built as the product builds it, so the core services answer.
+    auto built = app::AppBuilder().build(platform_, std::move(context));
+    ASSERT_TRUE(built) << built.error();
+    app_ = std::move(*built);
     platform::WindowSpec spec;
     spec.url = {platform::WindowUrl::Kind::External, documentUrl};
     ASSERT_TRUE(app_->createWindow(spec));
@@ -56,7 +57,7 @@ class PostedMessageOriginTest : public ::testing::Test {
                           {"error", 2},
                           {"payload", json::object()},
                           {"options", json::object()},
-                          {"__NATIVE_INVOKE_KEY__", kKey}};
+                          {"__NATIVE_INVOKE_KEY__", app_->bridge().invokeKey()}};
     const std::size_t before = webView().evaluatedScripts().size();
     webView().feedMessage(message.dump());
     EXPECT_EQ(webView().evaluatedScripts().size(), before + 1);
