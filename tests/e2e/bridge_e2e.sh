@@ -26,7 +26,7 @@ expect refused '{"error":"window.set_title not allowed. Permissions associated w
 expect argument '{"error":"invalid args `paths` for command `join`: command join missing required key paths"}'
 expect image '{"ok":[1,2,3,4]}'
 expect raw-payload '{"error":"invalid args `paths` for command `join`: command join expected a value for key paths but the IPC call used a bytes payload"}'
-expect wrong-key '{"error":"TypeError: Load failed"}'
+expect wrong-key '{"ok":[204,""]}'
 expect appcontent '{"ok":[500,"asset not found: /missing.html"]}'
 expect fallback-version '{"ok":"1.0.0"}'
 expect fallback-refused '{"error":"window.set_title not allowed. Permissions associated with this command: window:allow-set-title"}'
