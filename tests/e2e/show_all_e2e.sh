@@ -29,12 +29,17 @@ xdotool key Escape Escape
 sleep 0.5
 before=$(popups)
 
-xdotool key ctrl+h
-e2e_wait_for 10 "Hide to iconify the window" wm_state Iconic
-xdotool windowactivate --sync "$window"
-e2e_wait_for 10 "the window to be back" wm_state Normal
+# Hide, by its shortcut and then from the Window menu, counted from the menu's end (Up from the
+# top wraps to the last item): Show All, Hide Others, Hide.
+for hide in "ctrl+h" "F10 Right Right Up Up Up Return"; do
+  # shellcheck disable=SC2086
+  xdotool key $hide
+  e2e_wait_for 10 "Hide ($hide) to iconify the window" wm_state Iconic
+  xdotool windowactivate --sync "$window"
+  e2e_wait_for 10 "the window to be back" wm_state Normal
+done
 # Window ▸ Show All, the menu's last item.
-xdotool key F10 Right Right End Return
+xdotool key F10 Right Right Up Return
 sleep 1
 wm_state Normal || e2e_fail "Show All left the window iconified"
 after=$(popups)

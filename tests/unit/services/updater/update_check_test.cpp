@@ -287,7 +287,7 @@ TEST_F(UpdateCheckTest, SendsTheChecksHeadersWithTheUpdatersAcceptAndUserAgent) 
                {{"headers", headerPairs({{"X-A", "1"}, {"Accept", "text/html"}, {"x-a", "2"}})}}),
       kNoUpdate);
   ASSERT_EQ(first_.requests().size(), 1u);
-  const auto& request = first_.requests()[0];
+  const auto request = first_.requests()[0];
   EXPECT_EQ(request.values("X-A"), std::vector<std::string>{"2"});
   EXPECT_EQ(request.values("Accept"), std::vector<std::string>{"application/json"});
   EXPECT_EQ(request.values("User-Agent"), std::vector<std::string>{"zoraradod-updater/1.0.0"});
