@@ -25,6 +25,7 @@
 
 #include "support/base64.h"
 #include "support/http_client.h"
+#include "support/large_buffer.h"
 #include "support/minisign.h"
 #include "support/random.h"
 #include "tests/unit/fakes/local_http_server.h"
@@ -161,7 +162,7 @@ std::expected<void, std::string> intoMemoryRound(const std::string& url,
       url,
       [&](const zora::http::ResponseHead& head) {
         if (const auto length = head.header("Content-Length")) {
-          buffer.reserve(std::stoull(std::string(*length)));
+          zora::reserveLargeBuffer(buffer, std::stoull(std::string(*length)));
         }
         return head.status == 200;
       },

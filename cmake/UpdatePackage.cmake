@@ -69,10 +69,17 @@ function(zora_update_key folder variable)
   set(${variable} ${encoded} PARENT_SCOPE)
 endfunction()
 
-# This build's key in the manifest's "platforms": the target's system and architecture.
+# This build's key in the manifest's "platforms": the target's system and architecture, named as
+# the updater names them (a Mac reports its processor as "arm64", the updater says "aarch64").
 function(zora_update_platform out)
-  string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" platform)
-  set(${out} ${platform} PARENT_SCOPE)
+  string(TOLOWER "${CMAKE_SYSTEM_NAME}" system)
+  string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" processor)
+  if(processor STREQUAL "arm64")
+    set(processor aarch64)
+  elseif(processor STREQUAL "amd64")
+    set(processor x86_64)
+  endif()
+  set(${out} ${system}-${processor} PARENT_SCOPE)
 endfunction()
 
 # zora_update_package(<target> PROGRAM <executable target> EXECUTABLE_NAME <file name>

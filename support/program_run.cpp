@@ -25,33 +25,6 @@ std::string systemMessage(int code) {
   return std::system_category().message(code);
 }
 
-std::expected<pid_t, std::string> spawn(std::span<const std::string> command) {
-  std::vector<char*> argv;
-  for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-
-  // Only the standard streams, and the default signal state whatever this thread blocks.
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addclosefrom_np(&files, 3);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-  pid_t child = 0;
-  const int failure = posix_spawnp(&child, argv.front(), &files, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&files);
-  if (failure != 0) return std::unexpected(systemMessage(failure));
-  return child;
-}
-
 int exitStatus(int status) {
   return WIFSIGNALED(status) ? kSignalStatusBase + WTERMSIG(status) : WEXITSTATUS(status);
 }
@@ -85,10 +58,38 @@ std::expected<int, std::string> waitWatching(pid_t child, const std::stop_token&
 
 }  // namespace
 
+std::expected<pid_t, std::string> startProgram(std::span<const std::string> command,
+                                               ProgramLookup lookup) {
+  if (command.empty()) return std::unexpected(systemMessage(ENOENT));
+  std::vector<char*> argv;
+  for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addclosefrom_np(&files, 3);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  pid_t child = 0;
+  const auto spawn = lookup == ProgramLookup::ThroughPath ? posix_spawnp : posix_spawn;
+  const int failure = spawn(&child, argv.front(), &files, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&files);
+  if (failure != 0) return std::unexpected(systemMessage(failure));
+  return child;
+}
+
 std::expected<int, std::string> runProgram(std::span<const std::string> command,
                                            std::stop_token stop) {
-  if (command.empty()) return std::unexpected(systemMessage(ENOENT));
-  auto child = spawn(command);
+  auto child = startProgram(command, ProgramLookup::ThroughPath);
   if (!child) return std::unexpected(child.error());
   return stop.stop_possible() ? waitWatching(*child, stop) : waitBlocking(*child);
 }

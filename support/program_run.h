@@ -1,6 +1,8 @@
 #pragma once
-// Runs a program found through PATH and waits for it to end. No shell is involved: every
+// Starts programs, and runs one found through PATH to its end. No shell is involved: every
 // argument reaches the program as it stands.
+
+#include <sys/types.h>
 
 #include <expected>
 #include <span>
@@ -9,8 +11,17 @@
 
 namespace zora {
 
-// Runs `command` (the program's name or path, then its arguments). The program inherits the
-// environment, the current folder and the standard streams, and no other open file. Returns its
+// Where the program named first in a command is looked for.
+enum class ProgramLookup { ThroughPath, AsGiven };
+
+// Starts `command` (the program, then its arguments) and returns without waiting for it. The
+// program inherits the environment, the current folder and the standard streams, no other open
+// file, and the default signal state whatever the calling thread blocks. Fails with the system's
+// message.
+std::expected<pid_t, std::string> startProgram(std::span<const std::string> command,
+                                               ProgramLookup lookup);
+
+// Runs `command`, its program found through PATH, started as startProgram() starts it. Returns its
 // exit status, or 128 plus the signal that ended it; fails with the system's message when it
 // cannot be started. When `stop` is requested while it runs, the program is sent SIGTERM once and
 // still waited for.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "support/large_buffer.h"
 #include "support/minisign.h"
 
 namespace zora::services::updater {
@@ -73,7 +74,7 @@ std::expected<std::vector<std::uint8_t>, std::string> downloadVerifiedPackage(
         status = head.status;
         if (!isSuccess(status)) return false;
         contentLength = contentLengthOf(head);
-        if (contentLength) package.reserve(std::min(*contentLength, kMaxReservation));
+        if (contentLength) reserveLargeBuffer(package, std::min(*contentLength, kMaxReservation));
         return true;
       },
       [&](std::span<const std::uint8_t> chunk) {

@@ -15,9 +15,12 @@
 #include <thread>
 #include <vector>
 
+#include "tests/unit/support/scoped_variable.h"
+
 namespace zora::services::process::testing {
 
 namespace fs = std::filesystem;
+using zora::testing::ScopedVariable;
 
 class TempFolder {
  public:
@@ -32,28 +35,6 @@ class TempFolder {
 
  private:
   fs::path path_;
-};
-
-// Sets an environment variable for the life of the object.
-class ScopedVariable {
- public:
-  ScopedVariable(std::string name, const std::string& value) : name_(std::move(name)) {
-    if (const char* old = std::getenv(name_.c_str())) old_ = old;
-    ::setenv(name_.c_str(), value.c_str(), 1);
-  }
-  ~ScopedVariable() {
-    if (old_) {
-      ::setenv(name_.c_str(), old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_.c_str());
-    }
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
 };
 
 inline void writeFile(const fs::path& path, std::string_view text) {

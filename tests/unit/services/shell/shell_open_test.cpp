@@ -19,6 +19,7 @@
 #include "support/percent_encoding.h"
 #include "tests/unit/fakes/admit_all_gate.h"
 #include "tests/unit/fakes/page_call.h"
+#include "tests/unit/support/scoped_variable.h"
 
 namespace zora::services::shell {
 namespace {
@@ -28,21 +29,6 @@ using nlohmann::json;
 
 constexpr const char* kKey = "test-invoke-key-0123";
 constexpr const char* kOrigin = "https://app.example";
-
-// Replaces PATH for the life of the object.
-class ScopedPath {
- public:
-  explicit ScopedPath(const fs::path& folder) {
-    if (const char* old = std::getenv("PATH")) old_ = old;
-    ::setenv("PATH", folder.c_str(), 1);
-  }
-  ~ScopedPath() { ::setenv("PATH", old_.c_str(), 1); }
-  ScopedPath(const ScopedPath&) = delete;
-  ScopedPath& operator=(const ScopedPath&) = delete;
-
- private:
-  std::string old_;
-};
 
 void writeExecutable(const fs::path& path, const std::string& text) {
   std::ofstream(path) << text;
@@ -149,7 +135,7 @@ TEST_F(ShellOpenTest, StartsTheSystemOpenerDetachedWithThePathAsItsOnlyArgument)
   const std::string path = "https://ab.example/a b?q=$(touch pwned)&r='1';`id`";
   std::string answer;
   {
-    ScopedPath onPath(folder_ / "bin");
+    zora::testing::ScopedVariable onPath("PATH", (folder_ / "bin").string());
     answer = open({{"path", path}});
   }
   ::close(held);
@@ -178,7 +164,7 @@ TEST_F(ShellOpenTest, StartsTheSystemOpenerDetachedWithThePathAsItsOnlyArgument)
 }
 
 TEST_F(ShellOpenTest, RefusalsAndStartFailures) {
-  ScopedPath onPath(folder_ / "bin");
+  zora::testing::ScopedVariable onPath("PATH", (folder_ / "bin").string());
   const std::string productRefusal =
       "Scoped command argument at position 0 was found, but failed regex validation "
       R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)";
@@ -218,7 +204,7 @@ TEST_F(ShellOpenTest, AnOpenerThatCannotBeLoadedFailsWithTheSystemsText) {
   writeExecutable(folder_ / "bin/xdg-open", std::string("\x7f"
                                                         "ELF-but-not-really",
                                                         19));
-  ScopedPath onPath(folder_ / "bin");
+  zora::testing::ScopedVariable onPath("PATH", (folder_ / "bin").string());
   EXPECT_EQ(open({{"path", "https://ab"}}), R"(error "Exec format error")");
 }
 

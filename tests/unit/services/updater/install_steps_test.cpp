@@ -17,6 +17,7 @@
 #include "support/log.h"
 #include "tests/unit/services/updater/bundle_fixture.h"
 #include "tests/unit/services/updater/faulty_file_system.h"
+#include "tests/unit/support/scoped_variable.h"
 
 namespace zora::services::updater {
 namespace {
@@ -31,30 +32,9 @@ using testing::kOldBundle;
 using testing::Op;
 using zora::testing::namesIn;
 using zora::testing::readFileText;
+using zora::testing::ScopedVariable;
 using zora::testing::TemporaryDirectory;
 using zora::testing::writeFile;
-
-// Sets an environment variable for the life of the object.
-class ScopedVariable {
- public:
-  ScopedVariable(std::string name, const std::string& value) : name_(std::move(name)) {
-    if (const char* old = std::getenv(name_.c_str())) old_ = old;
-    ::setenv(name_.c_str(), value.c_str(), 1);
-  }
-  ~ScopedVariable() {
-    if (old_) {
-      ::setenv(name_.c_str(), old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_.c_str());
-    }
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
 
 class RecordingSink final : public log::Sink {
  public:
