@@ -47,8 +47,10 @@
   }
 
   // Feeds the progress bar from the download's Started, Progress and Finished messages. Without
-  // a length the bar stays indeterminate (no value) until the download finishes.
-  function progressHandler() {
+  // a length the bar stays indeterminate (no value) until the download finishes. The messages
+  // travel apart from the command's answer and may arrive after it: `onFinished` decides what the
+  // last one still says.
+  function progressHandler(onFinished) {
     const bar = element('download-progress');
     const amount = element('download-amount');
     let total = null;
@@ -67,7 +69,7 @@
       } else if (message.event === 'Finished') {
         bar.max = 1;
         bar.value = 1;
-        status('Downloaded; checking the signature…');
+        onFinished();
       }
     };
   }
@@ -108,7 +110,11 @@
 
   async function download() {
     status('Downloading…');
-    await update.download(progressHandler());
+    let verified = false;
+    await update.download(
+      progressHandler(() => verified || status('Downloaded; checking the signature…')),
+    );
+    verified = true;
     status(`Version ${update.version} is downloaded and its signature verified.`);
     element('download-update').hidden = true;
     element('install-update').hidden = false;
