@@ -50,16 +50,20 @@ class InstallKillTest : public ::testing::Test {
              fs::copy_options::recursive | fs::copy_options::copy_symlinks);
   }
 
-  // The child only installs and ends: no test machinery runs in it.
+  // The child only installs and ends: no test machinery runs in it. It leads a process group of
+  // its own, so that a kill also ends the `touch` it may have started: left running, that could
+  // recreate the bundle path as an empty file after the next reset.
   pid_t startInstall() {
     const pid_t child = ::fork();
     if (child == 0) {
+      ::setpgid(0, 0);
       SystemFileSystem files;
       PkexecRunner elevated;
       const auto installed =
           installWith(package_, bundle(), {.files = files, .elevated = elevated, .temp = temp()});
       ::_exit(installed ? 0 : 1);
     }
+    if (child > 0) ::setpgid(child, child);  // before any kill, whichever of the two runs first
     return child;
   }
 
@@ -69,7 +73,7 @@ class InstallKillTest : public ::testing::Test {
     int status = 0;
     while (::waitpid(child, &status, WNOHANG) == 0) {
       if (Clock::now() > deadline) {
-        ::kill(child, SIGKILL);
+        ::kill(-child, SIGKILL);
         ::waitpid(child, &status, 0);
         return std::nullopt;
       }
@@ -112,7 +116,7 @@ TEST_F(InstallKillTest, TheBundlePathAlwaysHoldsAWholeBundle) {
     const pid_t child = startInstall();
     ASSERT_GT(child, 0);
     std::this_thread::sleep_for(std::chrono::microseconds(moment(generator)));
-    ::kill(child, SIGKILL);
+    ::kill(-child, SIGKILL);
     ASSERT_TRUE(waitFor(child, std::chrono::seconds(30)));
     const std::string found = state();
     ASSERT_TRUE(found == "old" || found == "new") << "kill " << kill << ": " << found;
