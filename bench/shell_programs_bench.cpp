@@ -8,7 +8,7 @@
 //   spawn_events_per_s, spawn_MBps, bare_MBps, spawn_over_bare
 //
 // Execute's round trip for `true` (matching, start with pipes, both outputs read, wait, the
-// RunResult) against a bare fork, exec and wait of the same program:
+// RunResult's text) against a bare fork, exec and wait of the same program:
 //   execute_us, bare_us, execute_over_bare
 //
 // load1_before, load1_after: the machine's 1-minute load average.
@@ -26,6 +26,7 @@
 #include "services/shell/child_forwarding.h"
 #include "services/shell/child_stream.h"
 #include "services/shell/program_preparation.h"
+#include "services/shell/run_result.h"
 
 namespace {
 
@@ -151,11 +152,7 @@ void BM_ExecuteTrue(benchmark::State& state) {
       auto start = Clock::now();
       for (int run = 0; run < kRuns; ++run) {
         auto prepared = prepareProgram(allowed, "true", {}, {}, SidecarSource{noSidecars, {}});
-        auto result = runToEnd(prepared->command, {});
-        nlohmann::ordered_json answer = exitStatusJson(result->status);
-        answer["stdout"] = *prepared->output.decode(result->output);
-        answer["stderr"] = *prepared->output.decode(result->error);
-        benchmark::DoNotOptimize(answer.dump());
+        benchmark::DoNotOptimize(runToResult(*prepared, {}));
       }
       executeUs.push_back(secondsSince(start) * 1e6 / kRuns);
       start = Clock::now();

@@ -1,5 +1,7 @@
 #include "services/shell/child_forwarding.h"
 
+#include "bridge/json_text.h"
+
 namespace zora::services::shell {
 
 nlohmann::ordered_json exitStatusJson(const ExitStatus& status) {
@@ -9,31 +11,28 @@ nlohmann::ordered_json exitStatusJson(const ExitStatus& status) {
   return json;
 }
 
-nlohmann::ordered_json childEventMessage(const ChildEvent& event, const OutputMode& output) {
+std::string childEventMessage(const ChildEvent& event, const OutputMode& output) {
   static constexpr std::string_view kNames[] = {"Stdout", "Stderr", "Error", "Terminated"};
-  nlohmann::ordered_json message = nlohmann::ordered_json::object();
   std::string_view name = kNames[static_cast<int>(event.kind)];
-  nlohmann::ordered_json payload;
+  std::string payload;
   switch (event.kind) {
     case ChildEvent::Kind::Stdout:
     case ChildEvent::Kind::Stderr:
-      if (auto decoded = output.decode(event.data)) {
-        payload = std::move(*decoded);
+      if (auto converted = output.toJson(event.data)) {
+        payload = std::move(*converted);
       } else {
         name = kNames[static_cast<int>(ChildEvent::Kind::Error)];
-        payload = decoded.error();
+        payload = jsonStringLiteral(converted.error());
       }
       break;
     case ChildEvent::Kind::Error:
-      payload = event.data;
+      payload = jsonStringLiteral(event.data);
       break;
     case ChildEvent::Kind::Terminated:
-      payload = exitStatusJson(event.status);
+      payload = jsonText(exitStatusJson(event.status));
       break;
   }
-  message["event"] = name;
-  message["payload"] = std::move(payload);
-  return message;
+  return R"({"event":")" + std::string(name) + R"(","payload":)" + payload + "}";
 }
 
 // A send itself cannot fail: the bridge queues the message for the page to fetch. What can go is
@@ -44,7 +43,7 @@ void forwardChildEvents(ChildStream& stream, ChildRegistry& children, std::uint3
                         const PagePresent& pagePresent, std::stop_token stop) {
   while (auto event = stream.next(stop)) {
     if (event->kind == ChildEvent::Kind::Terminated) children.remove(pid);
-    if (pagePresent()) channel.send(childEventMessage(*event, output));
+    if (pagePresent()) channel.send(CommandResponse::jsonText(childEventMessage(*event, output)));
   }
 }
 

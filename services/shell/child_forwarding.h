@@ -6,6 +6,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <stop_token>
+#include <string>
 
 #include "bridge/page_channel.h"
 #include "services/shell/child_registry.h"
@@ -17,9 +18,9 @@ namespace zora::services::shell {
 // {"code": ..., "signal": ...}, each a number or null.
 nlohmann::ordered_json exitStatusJson(const ExitStatus& status);
 
-// {"event": ..., "payload": ...}: output decoded as `output` says, a line that does not decode
-// turned into an Error event with the decoder's text.
-nlohmann::ordered_json childEventMessage(const ChildEvent& event, const OutputMode& output);
+// {"event": ..., "payload": ...} as JSON text: output in the form `output` gives, a line that does
+// not decode turned into an Error event with the decoder's text.
+std::string childEventMessage(const ChildEvent& event, const OutputMode& output);
 
 // Whether the page that holds the channel is still there.
 using PagePresent = std::function<bool()>;

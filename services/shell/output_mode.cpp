@@ -1,5 +1,9 @@
 #include "services/shell/output_mode.h"
 
+#include <charconv>
+#include <cstdint>
+
+#include "bridge/json_text.h"
 #include "support/utf8.h"
 
 namespace zora::services::shell {
@@ -13,20 +17,27 @@ std::expected<OutputMode, std::string> OutputMode::fromOption(
   return OutputMode(Kind::Encoded, std::move(*encoding));
 }
 
-std::expected<nlohmann::ordered_json, std::string> OutputMode::decode(
-    std::string_view bytes) const {
+std::expected<std::string, std::string> OutputMode::toJson(std::string_view bytes) const {
   switch (kind_) {
     case Kind::Utf8:
       if (auto valid = utf8::validate(bytes); !valid) return std::unexpected(valid.error());
-      return nlohmann::ordered_json(std::string(bytes));
+      return jsonStringLiteral(bytes);
     case Kind::Encoded:
-      return nlohmann::ordered_json(encoding_->decode(bytes));
+      return jsonStringLiteral(encoding_->decode(bytes));
     case Kind::Raw:
       break;
   }
-  nlohmann::ordered_json values = nlohmann::ordered_json::array();
-  for (const char byte : bytes) values.push_back(static_cast<std::uint8_t>(byte));
-  return values;
+  std::string array = "[";
+  array.reserve(bytes.size() * 4 + 2);
+  char digits[4];
+  for (const char byte : bytes) {
+    if (array.size() > 1) array += ',';
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, static_cast<std::uint8_t>(byte)).ptr;
+    array.append(digits, end);
+  }
+  array += ']';
+  return array;
 }
 
 }  // namespace zora::services::shell

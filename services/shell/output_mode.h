@@ -3,7 +3,6 @@
 // or raw bytes.
 
 #include <expected>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,10 +19,11 @@ class OutputMode {
 
   bool isRaw() const { return kind_ == Kind::Raw; }
 
-  // A string in the text modes (strict UTF-8 fails with the validator's text; an encoding drops
-  // a leading byte order mark and replaces malformed sequences), an array of byte values in raw
-  // mode.
-  std::expected<nlohmann::ordered_json, std::string> decode(std::string_view bytes) const;
+  // The output as JSON text: a string in the text modes (strict UTF-8 fails with the validator's
+  // text; an encoding drops a leading byte order mark and replaces malformed sequences), an
+  // array of byte values in raw mode. Written straight to text: a JSON value per byte would
+  // take many times the output's size.
+  std::expected<std::string, std::string> toJson(std::string_view bytes) const;
 
  private:
   enum class Kind { Utf8, Encoded, Raw };

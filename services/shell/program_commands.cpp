@@ -1,11 +1,10 @@
 #include "services/shell/program_commands.h"
 
-#include <fmt/format.h>
-
 #include "bridge/arguments.h"
 #include "services/shell/base_folder_variables.h"
 #include "services/shell/child_forwarding.h"
 #include "services/shell/program_preparation.h"
+#include "services/shell/run_result.h"
 
 namespace zora::services::shell {
 
@@ -61,27 +60,26 @@ std::expected<PreparedProgram, std::string> preparedFromCall(const Invocation& c
   return prepareProgram(*allowed, *program, form->value_or(ArgumentForm()), *options, sidecars);
 }
 
-// "plugin:shell|execute": {program, args, options}; the RunResult.
-CommandResult execute(const Invocation& call) {
+// "plugin:shell|execute": {program, args, options}; the RunResult as JSON text.
+std::expected<std::string, std::string> execute(const Invocation& call) {
   auto prepared = preparedFromCall(call);
   if (!prepared) return std::unexpected(prepared.error());
-  auto run = runToEnd(prepared->command, call.stop);
-  if (!run) return std::unexpected(run.error());
-  auto output = prepared->output.decode(run->output);
-  if (!output) return std::unexpected(output.error());
-  auto error = prepared->output.decode(run->error);
-  if (!error) return std::unexpected(error.error());
-  nlohmann::ordered_json result = exitStatusJson(run->status);
-  result["stdout"] = std::move(*output);
-  result["stderr"] = std::move(*error);
-  return result;
+  return runToResult(*prepared, call.stop);
 }
 
 }  // namespace
 
 void ProgramCommands::addTo(CommandTable& commands) {
   // Runs the program to its end, so it takes a worker for as long.
-  commands.emplace("execute", valueCommand(CommandThread::Pool, execute));
+  commands.emplace("execute", CommandSpec{CommandThread::Pool, [](Invocation& call) {
+                                            auto result = execute(call);
+                                            if (result) {
+                                              call.resolver.respond(
+                                                  CommandResponse::jsonText(std::move(*result)));
+                                            } else {
+                                              call.resolver.reject(result.error());
+                                            }
+                                          }});
 
   commands.emplace(
       "spawn", valueCommand(CommandThread::Main, [this](Invocation& call) -> CommandResult {
