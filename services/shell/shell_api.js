@@ -33,23 +33,11 @@
     }
 
     on(eventName, listener) {
-      const listeners = this.eventListeners[eventName];
-      if (listeners) {
-        listeners.push(listener);
-      } else {
-        this.eventListeners[eventName] = [listener];
-      }
-      return this;
+      return this.insertListener(eventName, listener, false);
     }
 
-    // The wrapper removes itself before the listener runs, so a listener that emits again is not
-    // called twice.
     once(eventName, listener) {
-      const wrapper = (arg) => {
-        this.removeListener(eventName, wrapper);
-        listener(arg);
-      };
-      return this.addListener(eventName, wrapper);
+      return this.on(eventName, this.onceWrapper(eventName, listener));
     }
 
     off(eventName, listener) {
@@ -83,21 +71,33 @@
     }
 
     prependListener(eventName, listener) {
+      return this.insertListener(eventName, listener, true);
+    }
+
+    prependOnceListener(eventName, listener) {
+      return this.prependListener(eventName, this.onceWrapper(eventName, listener));
+    }
+
+    insertListener(eventName, listener, first) {
       const listeners = this.eventListeners[eventName];
-      if (listeners) {
+      if (!listeners) {
+        this.eventListeners[eventName] = [listener];
+      } else if (first) {
         listeners.unshift(listener);
       } else {
-        this.eventListeners[eventName] = [listener];
+        listeners.push(listener);
       }
       return this;
     }
 
-    prependOnceListener(eventName, listener) {
+    // The wrapper removes itself before the listener runs, so a listener that emits again is not
+    // called twice.
+    onceWrapper(eventName, listener) {
       const wrapper = (arg) => {
         this.removeListener(eventName, wrapper);
         listener(arg);
       };
-      return this.prependListener(eventName, wrapper);
+      return wrapper;
     }
   }
 

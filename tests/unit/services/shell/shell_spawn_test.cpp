@@ -33,6 +33,13 @@ class Spawned {
   }
 
   const std::string& answer() const { return answer_; }
+
+  std::string write(const json& buffer) {
+    return app_.call("plugin:shell|stdin_write", {{"pid", pid_}, {"buffer", buffer}});
+  }
+  std::string kill() {
+    return app_.call("plugin:shell|kill", {{"cmd", "killChild"}, {"pid", pid_}});
+  }
   std::uint32_t pid() const { return pid_; }
 
   // The events so far, as JSON texts.
@@ -152,22 +159,19 @@ TEST(ShellSpawn, InputAndKill) {
   auto app = programApp();
   Spawned child(*app, json::array({"-c", "cat"}));
   ASSERT_NE(child.pid(), 0u) << child.answer();
-  const json pid = child.pid();
-  EXPECT_EQ(app->call("plugin:shell|stdin_write", {{"pid", pid}, {"buffer", "hello\n"}}),
-            "ok null");
-  EXPECT_EQ(app->call("plugin:shell|stdin_write", {{"pid", pid}, {"buffer", {104, 105, 10}}}),
-            "ok null");
+  EXPECT_EQ(child.write("hello\n"), "ok null");
+  EXPECT_EQ(child.write({104, 105, 10}), "ok null");
   auto events = child.eventsUntil(
       [](const std::string& text) { return text == R"({"event":"Stdout","payload":"hi\n"})"; });
   EXPECT_EQ(only(events, "Stdout"),
             (std::vector<std::string>{R"({"event":"Stdout","payload":"hello\n"})",
                                       R"({"event":"Stdout","payload":"hi\n"})"}));
-  EXPECT_EQ(app->call("plugin:shell|kill", {{"cmd", "killChild"}, {"pid", pid}}), "ok null");
+  EXPECT_EQ(child.kill(), "ok null");
   events = child.eventsUntilTerminated();
   EXPECT_EQ(events.back(), R"({"event":"Terminated","payload":{"code":null,"signal":9}})");
   // No longer registered: both do nothing.
-  EXPECT_EQ(app->call("plugin:shell|stdin_write", {{"pid", pid}, {"buffer", "late"}}), "ok null");
-  EXPECT_EQ(app->call("plugin:shell|kill", {{"pid", pid}}), "ok null");
+  EXPECT_EQ(child.write("late"), "ok null");
+  EXPECT_EQ(child.kill(), "ok null");
 }
 
 TEST(ShellSpawn, IdsNeverSpawnedAndBadArguments) {
@@ -211,7 +215,7 @@ TEST(ShellSpawn, KilledWhileItsReaderWaitsOnAFullQueue) {
   // Endless output: a reader is almost always waiting for the page to take the last line.
   Spawned child(*app, json::array({"-c", "yes"}));
   ASSERT_NE(child.pid(), 0u) << child.answer();
-  EXPECT_EQ(app->call("plugin:shell|kill", {{"pid", child.pid()}}), "ok null");
+  EXPECT_EQ(child.kill(), "ok null");
   EXPECT_EQ(child.lastEventOnceTerminated(),
             R"({"event":"Terminated","payload":{"code":null,"signal":9}})");
   EXPECT_TRUE(processGone(static_cast<pid_t>(child.pid())));
@@ -235,9 +239,7 @@ TEST(ShellSpawn, AReloadedPageGetsNoMoreEventsButTheProgramRunsOn) {
   auto app = programApp();
   Spawned child(*app, json::array({"-c", "cat"}));
   ASSERT_NE(child.pid(), 0u) << child.answer();
-  const json pid = child.pid();
-  EXPECT_EQ(app->call("plugin:shell|stdin_write", {{"pid", pid}, {"buffer", "before\n"}}),
-            "ok null");
+  EXPECT_EQ(child.write("before\n"), "ok null");
   child.eventsUntil(
       [](const std::string& text) { return text.find("before") != std::string::npos; });
   const std::size_t beforeReload = child.events().size();
@@ -246,9 +248,8 @@ TEST(ShellSpawn, AReloadedPageGetsNoMoreEventsButTheProgramRunsOn) {
     return true;
   });
   // Still registered: the reloaded page can write to it and kill it.
-  EXPECT_EQ(app->call("plugin:shell|stdin_write", {{"pid", pid}, {"buffer", "after\n"}}),
-            "ok null");
-  EXPECT_EQ(app->call("plugin:shell|kill", {{"pid", pid}}), "ok null");
+  EXPECT_EQ(child.write("after\n"), "ok null");
+  EXPECT_EQ(child.kill(), "ok null");
   EXPECT_TRUE(processGone(static_cast<pid_t>(child.pid())));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(child.events().size(), beforeReload);
