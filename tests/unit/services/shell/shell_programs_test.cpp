@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "tests/unit/services/shell/program_app.h"
+#include "tests/unit/support/scoped_variable.h"
 
 namespace zora::services::shell {
 namespace {
@@ -48,8 +49,9 @@ TEST(ShellExecute, AnswersTheRunResult) {
 }
 
 TEST(ShellExecute, OptionsAndRefusals) {
+  // Set before the application starts: nothing reads the environment while it changes.
+  const zora::testing::ScopedVariable inherited("ZORA_SHELL_TEST_INHERITED", "kept");
   auto app = programApp();
-  ::setenv("ZORA_SHELL_TEST_INHERITED", "kept", 1);
   const struct {
     std::string program;
     json args;
@@ -112,7 +114,6 @@ TEST(ShellExecute, OptionsAndRefusals) {
     EXPECT_EQ(execute(*app, each.program, each.args, each.options), each.expected)
         << each.program << " " << each.args.dump() << " " << each.options.dump();
   }
-  ::unsetenv("ZORA_SHELL_TEST_INHERITED");
   EXPECT_EQ(
       app->call("plugin:shell|execute", {{"program", "sh"}, {"args", nullptr}}),
       R"(error "invalid args `options` for command `execute`: command execute missing required key options")");
