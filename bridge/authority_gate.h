@@ -19,8 +19,7 @@ class AuthorityGate final : public CommandGate {
                           const CallSite& site) const override;
   bool hasAppManifest() const override { return authority_->hasAppManifest(); }
 
-  // For commands that read their scopes.
-  const acl::Authority& authority() const { return *authority_; }
+  const acl::Authority* authority() const override { return authority_.get(); }
 
  private:
   std::shared_ptr<const acl::Authority> authority_;

@@ -31,6 +31,9 @@ class CommandGate {
                                   const CallSite& site) const = 0;
   // Whether the application declares permissions for its own commands.
   virtual bool hasAppManifest() const = 0;
+  // The permission data behind the gate, for commands that read their scopes; null when the
+  // gate has none.
+  virtual const acl::Authority* authority() const { return nullptr; }
 };
 
 }  // namespace zora

@@ -19,7 +19,8 @@ class ScriptRunner;
 class ChannelDataQueue;
 namespace acl {
 struct GrantEntry;
-}
+class Authority;
+}  // namespace acl
 
 // The grant entries that admitted a call; commands with scopes read them.
 using AdmittingGrants = std::shared_ptr<const std::vector<acl::GrantEntry>>;
@@ -74,6 +75,8 @@ struct Invocation {
   std::string webviewLabel;
   AppHandle& app;
   AdmittingGrants grants;
+  // Where the scopes of `grants` are read; null when the application has no permission data.
+  const acl::Authority* authority = nullptr;
   Resolver resolver;
   ScriptRunner& scripts;
   ChannelDataQueue& channelData;

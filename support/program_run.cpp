@@ -59,15 +59,27 @@ std::expected<int, std::string> waitWatching(pid_t child, const std::stop_token&
 }  // namespace
 
 std::expected<pid_t, std::string> startProgram(std::span<const std::string> command,
-                                               ProgramLookup lookup) {
+                                               const ProgramSetup& setup) {
   if (command.empty()) return std::unexpected(systemMessage(ENOENT));
   std::vector<char*> argv;
   for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  std::vector<char*> envp;
+  if (setup.environment) {
+    for (const std::string& entry : *setup.environment)
+      envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+  }
 
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
+  for (int stream = 0; stream < 3; ++stream) {
+    if (setup.streams[stream] >= 0)
+      posix_spawn_file_actions_adddup2(&files, setup.streams[stream], stream);
+  }
+  // After the streams are in place: nothing else of the application reaches the program.
   posix_spawn_file_actions_addclosefrom_np(&files, 3);
+  if (setup.folder) posix_spawn_file_actions_addchdir_np(&files, setup.folder->c_str());
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t none, defaults;
@@ -76,15 +88,26 @@ std::expected<pid_t, std::string> startProgram(std::span<const std::string> comm
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  int flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (setup.ownProcessGroup) {
+    posix_spawnattr_setpgroup(&attributes, 0);
+    flags |= POSIX_SPAWN_SETPGROUP;
+  }
+  posix_spawnattr_setflags(&attributes, static_cast<short>(flags));
 
   pid_t child = 0;
-  const auto spawn = lookup == ProgramLookup::ThroughPath ? posix_spawnp : posix_spawn;
-  const int failure = spawn(&child, argv.front(), &files, &attributes, argv.data(), environ);
+  const auto spawn = setup.lookup == ProgramLookup::ThroughPath ? posix_spawnp : posix_spawn;
+  const int failure = spawn(&child, argv.front(), &files, &attributes, argv.data(),
+                            setup.environment ? envp.data() : environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&files);
   if (failure != 0) return std::unexpected(systemMessage(failure));
   return child;
+}
+
+std::expected<pid_t, std::string> startProgram(std::span<const std::string> command,
+                                               ProgramLookup lookup) {
+  return startProgram(command, ProgramSetup{.lookup = lookup});
 }
 
 std::expected<int, std::string> runProgram(std::span<const std::string> command,

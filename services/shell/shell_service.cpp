@@ -9,6 +9,7 @@
 #include "services/shell/open_rule.h"
 #include "services/shell/open_with.h"
 #include "services/shell/opener_command.h"
+#include "services/shell/program_commands.h"
 
 namespace zora::services::shell {
 namespace {
@@ -45,6 +46,7 @@ class ShellService final : public ServicePlugin {
     commands_.emplace("open", valueCommand(CommandThread::Pool, [this](Invocation& call) {
                         return open(*rule_, call);
                       }));
+    programs_.addTo(commands_);
   }
 
   const CommandTable& commands() const override { return commands_; }
@@ -54,6 +56,21 @@ class ShellService final : public ServicePlugin {
     if (!rule) return std::unexpected(rule.error());
     rule_ = std::move(*rule);
     return {};
+  }
+
+  // The programs the page started end with the application (a relaunch never gets here).
+  void onRunEvent(AppHandle&, RunEvent& event) override {
+    if (std::holds_alternative<run_event::Exit>(event)) programs_.killAll();
+    const auto* window = std::get_if<run_event::WindowEvent>(&event);
+    // Each window holds one web view of the same label.
+    if (window && window->kind == run_event::WindowEvent::Kind::Destroyed) {
+      programs_.pageGone(window->label);
+    }
+  }
+
+  void onPageLoad(const std::string& webviewLabel, const std::string&,
+                  PageLoadPhase phase) override {
+    if (phase == PageLoadPhase::Started) programs_.pageGone(webviewLabel);
   }
 
   // Hands clicks on _blank links with web, mail and phone URLs to the system.
@@ -68,6 +85,7 @@ class ShellService final : public ServicePlugin {
  private:
   CommandTable commands_;
   std::optional<OpenRule> rule_;
+  ProgramCommands programs_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
-// The `shell` service: hands URLs and paths that its open rule admits to the system opener, and
-// makes the page's new-window links open outside the application.
+// The `shell` service: hands URLs and paths that its open rule admits to the system opener, makes
+// the page's new-window links open outside the application, and runs the programs that the grant
+// allows.
 
 #include <memory>
 
