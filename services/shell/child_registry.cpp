@@ -68,15 +68,17 @@ std::expected<void, std::string> ChildRegistry::writeInput(std::uint32_t pid,
 }
 
 std::expected<void, std::string> ChildRegistry::kill(std::uint32_t pid) {
-  std::shared_ptr<ChildProcess> process;
+  Entry entry;
   {
     std::scoped_lock lock(mutex_);
     auto found = children_.find(pid);
     if (found == children_.end()) return {};
-    process = std::move(found->second.process);
+    entry = std::move(found->second);
     children_.erase(found);
   }
-  return process->kill();
+  // The input closes only as `entry` goes, after the signal: closed first, it could let the
+  // program end by itself, and the page would see an exit code instead of the kill.
+  return entry.process->kill();
 }
 
 void ChildRegistry::killAll() {
