@@ -10,6 +10,7 @@
 #include "app/start_url.h"
 #include "services/core/core_services.h"
 #include "services/core/window_events.h"
+#include "services/core/window_shapes.h"
 #include "support/panic.h"
 #include "support/z85.h"
 
@@ -93,22 +94,18 @@ std::expected<void, std::string> Application::createWindow(const platform::Windo
 
 platform::WindowCallbacks Application::windowCallbacks(const std::string& label) {
   using Kind = run_event::WindowEvent::Kind;
-  using nlohmann::ordered_json;
   using services::core::WindowEventKind;
-  auto sizeJson = [](platform::PhysicalSize size) {
-    return ordered_json{{"width", size.width}, {"height", size.height}};
-  };
   return {
       .closeRequested = [this, label] { onCloseRequested(label); },
       .destroyed = [this, label] { onDestroyed(label); },
       .resized =
-          [this, label, sizeJson](platform::PhysicalSize size) {
-            announce(WindowEventKind::Resize, sizeJson(size),
+          [this, label](platform::PhysicalSize size) {
+            announce(WindowEventKind::Resize, toJson(size),
                      {.label = label, .kind = Kind::Resized, .size = size});
           },
       .moved =
           [this, label](platform::PhysicalPosition position) {
-            announce(WindowEventKind::Move, {{"x", position.x}, {"y", position.y}},
+            announce(WindowEventKind::Move, toJson(position),
                      {.label = label, .kind = Kind::Moved, .position = position});
           },
       .focusChanged =
@@ -117,9 +114,9 @@ platform::WindowCallbacks Application::windowCallbacks(const std::string& label)
                      {.label = label, .kind = focused ? Kind::Focused : Kind::Blurred});
           },
       .scaleFactorChanged =
-          [this, label, sizeJson](double scaleFactor, platform::PhysicalSize size) {
+          [this, label](double scaleFactor, platform::PhysicalSize size) {
             announce(WindowEventKind::ScaleChange,
-                     {{"scaleFactor", scaleFactor}, {"size", sizeJson(size)}},
+                     {{"scaleFactor", scaleFactor}, {"size", toJson(size)}},
                      {.label = label,
                       .kind = Kind::ScaleFactorChanged,
                       .size = size,
@@ -127,8 +124,7 @@ platform::WindowCallbacks Application::windowCallbacks(const std::string& label)
           },
       .themeChanged =
           [this, label](platform::Theme theme) {
-            announce(WindowEventKind::ThemeChanged,
-                     theme == platform::Theme::Dark ? "dark" : "light",
+            announce(WindowEventKind::ThemeChanged, toJson(theme),
                      {.label = label, .kind = Kind::ThemeChanged, .theme = theme});
           },
   };
@@ -157,6 +153,10 @@ platform::WebViewSetup Application::webViewSetup(const platform::WindowSpec& spe
   setup.onPageLoad = [this, label](const std::string& url, bool finished) {
     auto phase = finished ? PageLoadPhase::Finished : PageLoadPhase::Started;
     for (const auto& service : services_) service->onPageLoad(label, url, phase);
+  };
+  // The replaced document's listeners go with it, so that they hold back no later close request.
+  setup.onDocumentCommitted = [this, label](const std::string&) {
+    events_->replaceDocument(label);
   };
   setup.allowMediaCapture = [this](const std::string& url) { return bridge_->isLocal(url); };
   setup.schemeHandlers.emplace("ipc", bridge_->schemeHandler(label, label));

@@ -38,13 +38,11 @@ class Application final : public AppHandle {
   std::expected<void, std::string> registerService(std::unique_ptr<ServicePlugin> service);
 
   // Creates a window and its web view; refuses a label that is taken.
-  std::expected<void, std::string> createWindow(const platform::WindowSpec& spec);
+  std::expected<void, std::string> createWindow(const platform::WindowSpec& spec) override;
 
   // Makes the menu bar the application's; Quit ends the application through terminate().
   std::expected<void, std::string> installMenuBar(platform::MenuBar menuBar);
 
-  platform::Window* window(const std::string& label);
-  std::vector<std::string> windowLabels() const;
   const std::vector<std::unique_ptr<ServicePlugin>>& services() const { return services_; }
   const AppContext& context() const { return context_; }
   Bridge& bridge() { return *bridge_; }
@@ -67,7 +65,10 @@ class Application final : public AppHandle {
   TaskGroup& tasks() override { return tasks_; }
   ResourceRegistries& resources() override { return registries_; }
   std::optional<RgbaPixels> defaultWindowIcon() const override;
+  platform::Window* window(const std::string& label) override;
   platform::WebView* webview(const std::string& label) override;
+  std::vector<std::string> windowLabels() const override;
+  platform::Screen& screen() override { return platform_.screen(); }
   std::expected<void, std::string> setApplicationHidden(bool hidden) override;
   std::expected<void, std::string> setApplicationTheme(
       std::optional<platform::Theme> theme) override;

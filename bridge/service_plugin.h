@@ -47,8 +47,16 @@ class AppHandle {
   // The application's, the windows' and the web views' resource registries. Any thread.
   virtual ResourceRegistries& resources() = 0;
   virtual std::optional<RgbaPixels> defaultWindowIcon() const = 0;
-  // The web view with this label, or null. Main thread only.
+  // The window or web view with this label, or null. Main thread only.
+  virtual platform::Window* window(const std::string& label) = 0;
   virtual platform::WebView* webview(const std::string& label) = 0;
+  // The labels of every window, in label order. Main thread only.
+  virtual std::vector<std::string> windowLabels() const = 0;
+  // Creates a window and its web view, with the page scripts and transports every window gets;
+  // refuses a label that is taken. Main thread only.
+  virtual std::expected<void, std::string> createWindow(const platform::WindowSpec& spec) = 0;
+  // The monitors and the pointer. Main thread only.
+  virtual platform::Screen& screen() = 0;
   // Hides every window of the application (the system's hide-application action), or shows them
   // again. Main thread only.
   virtual std::expected<void, std::string> setApplicationHidden(bool hidden) = 0;

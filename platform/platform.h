@@ -17,6 +17,7 @@ class Platform {
  public:
   virtual ~Platform() = default;
   virtual EventLoop& loop() = 0;
+  virtual Screen& screen() = 0;
   // Main thread only.
   virtual std::expected<std::unique_ptr<Window>, std::string> createWindow(
       const WindowSpec& spec, const WebViewSetup& setup, WindowCallbacks callbacks) = 0;

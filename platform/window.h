@@ -3,6 +3,7 @@
 // is made on the main thread.
 
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,6 +29,38 @@ struct PhysicalPosition {
   std::int32_t y = 0;
   bool operator==(const PhysicalPosition&) const = default;
 };
+
+// One screen of the desktop, in physical pixels of the whole desktop.
+struct Monitor {
+  std::optional<std::string> name;
+  PhysicalSize size;
+  PhysicalPosition position;
+  double scaleFactor = 1;
+  bool operator==(const Monitor&) const = default;
+};
+
+// The mouse pointer on the desktop, in physical pixels; fractions where the system has them.
+struct CursorPosition {
+  double x = 0;
+  double y = 0;
+  bool operator==(const CursorPosition&) const = default;
+};
+
+// The screens and the pointer. Main thread only.
+class Screen {
+ public:
+  virtual ~Screen() = default;
+  virtual std::vector<Monitor> monitors() const = 0;
+  // The system's main screen; nullopt when it names none.
+  virtual std::optional<Monitor> primaryMonitor() const = 0;
+  virtual CursorPosition cursorPosition() const = 0;
+};
+
+// Why a drag from the page could not start.
+inline constexpr const char* kPrimaryButtonNotHeld = "the primary mouse button is not held";
+
+// The edge or corner a resize drag moves.
+enum class ResizeDirection { East, North, NorthEast, NorthWest, South, SouthEast, SouthWest, West };
 
 // What the application hears from a window. Each callback runs as a loop job of its own, never
 // from inside a call the application made, so the application may destroy the window in it.
@@ -84,6 +117,9 @@ struct WebViewSetup {
   std::function<bool(const std::string& url)> allowNavigation;
   // A main-frame document started loading (finished false) or finished (true).
   std::function<void(const std::string& url, bool finished)> onPageLoad;
+  // The main frame committed a new document (a navigation or a reload): the one it replaces is
+  // gone with everything its scripts set up.
+  std::function<void(const std::string& url)> onDocumentCommitted;
   // Whether the document at this URL (the committed one that asks) may use the camera and
   // microphone without asking: there is no system privacy prompt here, so only the
   // application's own pages may.
@@ -109,6 +145,17 @@ class WebView {
   virtual void evaluateScript(const std::string& script) = 0;
   // Opens the web inspector when it is closed, closes it when it is open.
   virtual void toggleInspector() = 0;
+  // Where the web view lies inside its window, in physical pixels.
+  virtual PhysicalPosition position() const = 0;
+  virtual PhysicalSize size() const = 0;
+  // The page zoom factor: 1 is 100 %.
+  virtual void setZoom(double factor) = 0;
+  // What shows where the page draws nothing; nullopt is the engine's default.
+  virtual void setBackgroundColor(std::optional<Color> color) = 0;
+  virtual void setVisible(bool visible) = 0;
+  virtual void focus() = 0;
+  // Opens the system print dialog for the page, after the call has returned.
+  virtual void print() = 0;
 };
 
 struct LogicalSize {
@@ -124,10 +171,33 @@ class Window {
   virtual WebView& webView() = 0;
   virtual std::string title() const = 0;
   virtual LogicalSize innerSize() const = 0;
+  // Geometry in physical pixels: the client area (inner) and the frame around it (outer).
+  virtual double scaleFactor() const = 0;
+  virtual PhysicalSize physicalInnerSize() const = 0;
+  virtual PhysicalSize physicalOuterSize() const = 0;
+  virtual PhysicalPosition innerPosition() const = 0;
+  virtual PhysicalPosition outerPosition() const = 0;
+  // Moves the frame's top-left corner there.
+  virtual void setOuterPosition(PhysicalPosition position) = 0;
   virtual bool isVisible() const = 0;
   virtual bool isFocused() const = 0;
   virtual bool isResizable() const = 0;
   virtual bool isDecorated() const = 0;
+  virtual bool isMaximizable() const = 0;
+  virtual bool isMinimizable() const = 0;
+  virtual bool isClosable() const = 0;
+  virtual bool isEnabled() const = 0;
+  virtual bool isFullscreen() const = 0;
+  virtual bool isMaximized() const = 0;
+  virtual bool isMinimized() const = 0;
+  // The appearance the window shows now.
+  virtual Theme theme() const = 0;
+  virtual void setMaximized(bool maximized) = 0;
+  virtual void setMinimized(bool minimized) = 0;
+  // Lets the mouse move the window, or resize it from `direction`, until the primary button is
+  // released; fails when the button is not held.
+  virtual std::expected<void, std::string> startDragging() = 0;
+  virtual std::expected<void, std::string> startResizeDragging(ResizeDirection direction) = 0;
   virtual TitleBarStyle titleBarStyle() const = 0;
   virtual bool isTitleHidden() const = 0;
   // Takes the window out of sight the way the system hides an application, or brings it back.

@@ -15,6 +15,7 @@ class BenchPlatform final : public platform::Platform {
       : real_(std::move(real)), harness_(harness) {}
 
   platform::EventLoop& loop() override { return real_->loop(); }
+  platform::Screen& screen() override { return real_->screen(); }
   std::expected<std::unique_ptr<platform::Window>, std::string> createWindow(
       const platform::WindowSpec& spec, const platform::WebViewSetup& setup,
       platform::WindowCallbacks callbacks) override;

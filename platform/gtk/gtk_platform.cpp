@@ -11,6 +11,7 @@
 
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/gtk_event_loop.h"
+#include "platform/gtk/gtk_screen.h"
 #include "platform/gtk/gtk_signal.h"
 #include "platform/gtk/gtk_window.h"
 
@@ -69,6 +70,7 @@ class WebContext {
 class GtkPlatform final : public Platform {
  public:
   EventLoop& loop() override { return loop_; }
+  Screen& screen() override { return screen_; }
 
   std::expected<std::unique_ptr<Window>, std::string> createWindow(
       const WindowSpec& spec, const WebViewSetup& setup, WindowCallbacks callbacks) override {
@@ -110,6 +112,7 @@ class GtkPlatform final : public Platform {
   }
 
   GtkEventLoop loop_;
+  GdkScreenView screen_;
   std::map<std::optional<WebDataStore>, std::unique_ptr<WebContext>> contexts_;
   std::set<ShellWindow*> windows_;  // every window still alive, for the menu bar
   std::optional<MenuBar> menuBar_;

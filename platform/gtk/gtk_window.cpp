@@ -1,12 +1,14 @@
 #include "platform/gtk/gtk_window.h"
 
 #include <gtk/gtk.h>
+#include <gtkunixprint.h>
 #include <webkit2/webkit2.h>
 
 #include <string>
 #include <utility>
 
 #include "platform/gtk/gtk_menu.h"
+#include "platform/gtk/gtk_screen.h"
 #include "platform/gtk/gtk_theme.h"
 
 namespace zora::platform::gtk {
@@ -93,6 +95,31 @@ void applyState(::GtkWindow* window, const WindowSpec& spec) {
   if (spec.fullscreen) gtk_window_fullscreen(window);
 }
 
+GdkWindowEdge edgeOf(ResizeDirection direction) {
+  switch (direction) {
+    case ResizeDirection::East: return GDK_WINDOW_EDGE_EAST;
+    case ResizeDirection::North: return GDK_WINDOW_EDGE_NORTH;
+    case ResizeDirection::NorthEast: return GDK_WINDOW_EDGE_NORTH_EAST;
+    case ResizeDirection::NorthWest: return GDK_WINDOW_EDGE_NORTH_WEST;
+    case ResizeDirection::South: return GDK_WINDOW_EDGE_SOUTH;
+    case ResizeDirection::SouthEast: return GDK_WINDOW_EDGE_SOUTH_EAST;
+    case ResizeDirection::SouthWest: return GDK_WINDOW_EDGE_SOUTH_WEST;
+    case ResizeDirection::West: return GDK_WINDOW_EDGE_WEST;
+  }
+  return GDK_WINDOW_EDGE_SOUTH_EAST;
+}
+
+// A drag begun without the button held would follow the pointer until the next click, which the
+// window manager then swallows: it only starts while the button is down.
+std::expected<PointerState, std::string> heldPointer(const GObjectPtr<GtkWidget>& window) {
+  if (!window) return std::unexpected("the window is closed");
+  PointerState pointer = pointerState();
+  if (!pointer.device || !pointer.primaryButtonHeld) {
+    return std::unexpected(kPrimaryButtonNotHeld);
+  }
+  return pointer;
+}
+
 }  // namespace
 
 void ShellWebView::loadUrl(const std::string& url) {
@@ -117,6 +144,83 @@ void ShellWebView::toggleInspector() {
   }
 }
 
+PhysicalPosition ShellWebView::position() const {
+  if (!view_) return {};
+  GtkWidget* widget = GTK_WIDGET(view_);
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(widget, gtk_widget_get_toplevel(widget), 0, 0, &x, &y);
+  const int scale = gtk_widget_get_scale_factor(widget);
+  return {x * scale, y * scale};
+}
+
+PhysicalSize ShellWebView::size() const {
+  if (!view_) return {};
+  GtkWidget* widget = GTK_WIDGET(view_);
+  const int scale = gtk_widget_get_scale_factor(widget);
+  return {static_cast<std::uint32_t>(gtk_widget_get_allocated_width(widget) * scale),
+          static_cast<std::uint32_t>(gtk_widget_get_allocated_height(widget) * scale)};
+}
+
+void ShellWebView::setZoom(double factor) {
+  if (view_) webkit_web_view_set_zoom_level(view_, factor);
+}
+
+// The engine's own default is opaque white.
+void ShellWebView::setBackgroundColor(std::optional<Color> color) {
+  if (!view_) return;
+  const Color chosen = color.value_or(Color{255, 255, 255, 255});
+  const GdkRGBA rgba{chosen.red / 255.0, chosen.green / 255.0, chosen.blue / 255.0,
+                     chosen.alpha / 255.0};
+  webkit_web_view_set_background_color(view_, &rgba);
+}
+
+void ShellWebView::setVisible(bool visible) {
+  if (view_) gtk_widget_set_visible(GTK_WIDGET(view_), visible);
+}
+
+void ShellWebView::focus() {
+  if (view_) gtk_widget_grab_focus(GTK_WIDGET(view_));
+}
+
+// GTK's print dialog, shown without a modal run: a nested loop would hold the application's
+// jobs until the dialog closes. A second request brings the open dialog forward.
+void ShellWebView::print() {
+  if (!view_) return;
+  if (printDialog_) {
+    gtk_window_present(GTK_WINDOW(printDialog_.get()));
+    return;
+  }
+  GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view_));
+  printDialog_ = GObjectPtr<GtkWidget>::retain(
+      gtk_print_unix_dialog_new(nullptr, GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr));
+  gtk_print_unix_dialog_set_embed_page_setup(GTK_PRINT_UNIX_DIALOG(printDialog_.get()), TRUE);
+  printSignals_.connect<void(GtkDialog*, int)>(
+      printDialog_.get(), "response", [this](GtkDialog* dialog, int response) {
+        if (response == GTK_RESPONSE_OK) printWith(GTK_WIDGET(dialog));
+        auto closing = std::exchange(printDialog_, {});
+        gtk_widget_destroy(closing.get());
+        printSignals_.disconnectAll();  // last: this handler goes with it
+      });
+  gtk_widget_show(printDialog_.get());
+}
+
+void ShellWebView::printWith(GtkWidget* dialog) {
+  auto* chooser = GTK_PRINT_UNIX_DIALOG(dialog);
+  printing_ = GObjectPtr<WebKitPrintOperation>::adopt(webkit_print_operation_new(view_));
+  auto settings = GObjectPtr<GtkPrintSettings>::adopt(gtk_print_unix_dialog_get_settings(chooser));
+  webkit_print_operation_set_print_settings(printing_.get(), settings.get());
+  webkit_print_operation_set_page_setup(printing_.get(),
+                                        gtk_print_unix_dialog_get_page_setup(chooser));
+  webkit_print_operation_print(printing_.get());
+}
+
+void ShellWebView::forget() {
+  printSignals_.disconnectAll();
+  if (printDialog_) gtk_widget_destroy(std::exchange(printDialog_, {}).get());
+  printing_.reset();
+  view_ = nullptr;
+}
+
 std::string ShellWebView::url() const {
   const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
   return uri ? uri : requestedUrl_;
@@ -130,16 +234,19 @@ ShellWindow::ShellWindow(EventLoop& loop, WebKitWebContext* context, SchemeRoute
       label_(spec.label),
       titleBarStyle_(spec.titleBarStyle),
       titleHidden_(spec.hiddenTitle),
+      maximizable_(spec.maximizable),
+      minimizable_(spec.minimizable),
       callbacks_(std::move(callbacks)),
       onMessage_(setup.onMessage),
       allowNavigation_(setup.allowNavigation),
       onPageLoad_(setup.onPageLoad),
+      onDocumentCommitted_(setup.onDocumentCommitted),
       allowMediaCapture_(setup.allowMediaCapture),
       viewSignals_(loop),
       windowSignals_(loop),
       themeSignals_(loop) {
   WebKitWebView* view = createWebView(context, setup);
-  webView_ = std::make_unique<ShellWebView>(spec.label, view);
+  webView_ = std::make_unique<ShellWebView>(loop, spec.label, view);
   connectWebView();
 
   // GTK owns its toplevel windows; the extra reference keeps this one valid until we let go.
@@ -210,9 +317,13 @@ void ShellWindow::report(const std::function<void(Args...)>& callback,
   if (callback) loop_.post([callback, args...] { callback(args...); });
 }
 
+double ShellWindow::scaleFactor() const {
+  return window_ ? gtk_widget_get_scale_factor(window_.get()) : 1;
+}
+
 PhysicalSize ShellWindow::physicalInnerSize() const {
   const LogicalSize logical = innerSize();
-  const int scale = window_ ? gtk_widget_get_scale_factor(window_.get()) : 1;
+  const double scale = scaleFactor();
   return {static_cast<std::uint32_t>(logical.width * scale),
           static_cast<std::uint32_t>(logical.height * scale)};
 }
@@ -346,7 +457,13 @@ void ShellWindow::loadChanged(int event) {
   const char* uri = view_ ? webkit_web_view_get_uri(view_.get()) : nullptr;
   const std::string url = uri ? uri : "";
   // From here on the page's scripts are the new document's: it is the origin of their calls.
-  if (event == WEBKIT_LOAD_COMMITTED) webView_->committed(url);
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    webView_->committed(url);
+    if (onDocumentCommitted_) {
+      auto onDocumentCommitted = onDocumentCommitted_;
+      onDocumentCommitted(url);
+    }
+  }
   if (!onPageLoad_ || (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED)) return;
   auto onPageLoad = onPageLoad_;
   onPageLoad(url, event == WEBKIT_LOAD_FINISHED);
@@ -486,8 +603,111 @@ void ShellWindow::setHidden(bool hidden) {
 }
 
 bool ShellWindow::isIconified() const {
+  return hasState(GDK_WINDOW_STATE_ICONIFIED);
+}
+
+bool ShellWindow::hasState(int flag) const {
   GdkWindow* native = window_ ? gtk_widget_get_window(window_.get()) : nullptr;
-  return native && (gdk_window_get_state(native) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  return native && (gdk_window_get_state(native) & flag) != 0;
+}
+
+ShellWindow::Rect ShellWindow::frame() const {
+  GdkWindow* native = window_ ? gtk_widget_get_window(window_.get()) : nullptr;
+  if (!native) {
+    const LogicalSize size = innerSize();
+    return {0, 0, static_cast<int>(size.width), static_cast<int>(size.height)};
+  }
+  GdkRectangle extents{};
+  gdk_window_get_frame_extents(native, &extents);
+  return {extents.x, extents.y, extents.width, extents.height};
+}
+
+PhysicalSize ShellWindow::physicalOuterSize() const {
+  const Rect outer = frame();
+  const double scale = scaleFactor();
+  return {static_cast<std::uint32_t>(outer.width * scale),
+          static_cast<std::uint32_t>(outer.height * scale)};
+}
+
+PhysicalPosition ShellWindow::outerPosition() const {
+  const Rect outer = frame();
+  const double scale = scaleFactor();
+  return {static_cast<std::int32_t>(outer.x * scale), static_cast<std::int32_t>(outer.y * scale)};
+}
+
+PhysicalPosition ShellWindow::innerPosition() const {
+  GdkWindow* native = window_ ? gtk_widget_get_window(window_.get()) : nullptr;
+  int x = 0, y = 0;
+  if (native) gdk_window_get_origin(native, &x, &y);
+  const double scale = scaleFactor();
+  return {static_cast<std::int32_t>(x * scale), static_cast<std::int32_t>(y * scale)};
+}
+
+// GTK places the frame's top-left corner, in logical pixels.
+void ShellWindow::setOuterPosition(PhysicalPosition position) {
+  if (!window_) return;
+  const double scale = scaleFactor();
+  gtk_window_move(GTK_WINDOW(window_.get()), static_cast<int>(position.x / scale),
+                  static_cast<int>(position.y / scale));
+}
+
+bool ShellWindow::isClosable() const {
+  return window_ && gtk_window_get_deletable(GTK_WINDOW(window_.get()));
+}
+bool ShellWindow::isEnabled() const {
+  return window_ && gtk_widget_get_sensitive(window_.get());
+}
+bool ShellWindow::isFullscreen() const {
+  return hasState(GDK_WINDOW_STATE_FULLSCREEN);
+}
+bool ShellWindow::isMaximized() const {
+  return window_ && gtk_window_is_maximized(GTK_WINDOW(window_.get()));
+}
+bool ShellWindow::isMinimized() const {
+  return isIconified();
+}
+
+Theme ShellWindow::theme() const {
+  return currentTheme();
+}
+
+void ShellWindow::setMaximized(bool maximized) {
+  if (!window_) return;
+  auto* window = GTK_WINDOW(window_.get());
+  if (maximized) {
+    gtk_window_maximize(window);
+  } else {
+    gtk_window_unmaximize(window);
+  }
+}
+
+// The page's own minimize is not the application's hide: showing the application again leaves
+// it minimized.
+void ShellWindow::setMinimized(bool minimized) {
+  if (!window_) return;
+  auto* window = GTK_WINDOW(window_.get());
+  hiddenByApplication_ = false;
+  if (minimized) {
+    gtk_window_iconify(window);
+  } else {
+    gtk_window_deiconify(window);
+  }
+}
+
+std::expected<void, std::string> ShellWindow::startDragging() {
+  auto pointer = heldPointer(window_);
+  if (!pointer) return std::unexpected(pointer.error());
+  gtk_window_begin_move_drag(GTK_WINDOW(window_.get()), 1, pointer->x, pointer->y,
+                             GDK_CURRENT_TIME);
+  return {};
+}
+
+std::expected<void, std::string> ShellWindow::startResizeDragging(ResizeDirection direction) {
+  auto pointer = heldPointer(window_);
+  if (!pointer) return std::unexpected(pointer.error());
+  gtk_window_begin_resize_drag(GTK_WINDOW(window_.get()), edgeOf(direction), 1, pointer->x,
+                               pointer->y, GDK_CURRENT_TIME);
+  return {};
 }
 
 // GTK 3 themes every window at once; each window's call asks for the same.

@@ -3,6 +3,14 @@
 #include <utility>
 
 namespace zora::platform::headless {
+namespace {
+
+std::int32_t titleBarHeight(const WindowSpec& spec) {
+  const bool framed = spec.decorations && spec.titleBarStyle == TitleBarStyle::Visible;
+  return framed ? HeadlessWindow::kTitleBarHeight : 0;
+}
+
+}  // namespace
 
 int HeadlessEventLoop::run(Job onReady) {
   enterRun();
@@ -50,12 +58,54 @@ void HeadlessEventLoop::exit(int code) {
   wake_.notify_one();
 }
 
-HeadlessWindow::HeadlessWindow(EventLoop& loop, const WindowSpec& spec, const WebViewSetup& setup,
+HeadlessScreen::HeadlessScreen()
+    : monitors_{{.name = "headless", .size = {1920, 1080}, .position = {0, 0}, .scaleFactor = 1}} {}
+
+std::optional<Monitor> HeadlessScreen::primaryMonitor() const {
+  if (monitors_.empty()) return std::nullopt;
+  return monitors_.front();
+}
+
+HeadlessWindow::HeadlessWindow(EventLoop& loop, const HeadlessScreen& screen,
+                               const WindowSpec& spec, const WebViewSetup& setup,
                                WindowCallbacks callbacks)
     : loop_(loop),
+      screen_(screen),
       spec_(spec),
-      webView_(loop, spec.label, setup),
+      position_{static_cast<std::int32_t>(spec.x.value_or(0)),
+                static_cast<std::int32_t>(spec.y.value_or(0))},
+      maximized_(spec.maximized),
+      webView_(loop, spec.label, setup,
+               {static_cast<std::uint32_t>(spec.width), static_cast<std::uint32_t>(spec.height)}),
       callbacks_(std::move(callbacks)) {}
+
+PhysicalSize HeadlessWindow::physicalInnerSize() const {
+  return webView_.size();
+}
+
+PhysicalSize HeadlessWindow::physicalOuterSize() const {
+  PhysicalSize size = physicalInnerSize();
+  size.height += static_cast<std::uint32_t>(titleBarHeight(spec_));
+  return size;
+}
+
+PhysicalPosition HeadlessWindow::innerPosition() const {
+  return {position_.x, position_.y + titleBarHeight(spec_)};
+}
+
+std::expected<void, std::string> HeadlessWindow::startDragging() {
+  return startDrag({});
+}
+
+std::expected<void, std::string> HeadlessWindow::startResizeDragging(ResizeDirection direction) {
+  return startDrag({direction});
+}
+
+std::expected<void, std::string> HeadlessWindow::startDrag(HeadlessDrag drag) {
+  if (!screen_.isPrimaryButtonHeld()) return std::unexpected(kPrimaryButtonNotHeld);
+  drags_.push_back(drag);
+  return {};
+}
 
 HeadlessWindow::~HeadlessWindow() = default;
 
@@ -98,6 +148,19 @@ std::shared_ptr<RecordedReply> HeadlessWebView::feedSchemeRequest(const std::str
   return reply;
 }
 
+void HeadlessWebView::loadUrl(const std::string& url) {
+  url_ = documentUrl_ = url;
+  if (setup_.onDocumentCommitted) {
+    loop_.post([handler = setup_.onDocumentCommitted, url] { handler(url); });
+  }
+}
+
+void HeadlessWebView::commitLoad() {
+  documentUrl_ = url_;
+  if (!setup_.onDocumentCommitted) return;
+  loop_.upcall([handler = setup_.onDocumentCommitted, this] { handler(documentUrl_); });
+}
+
 void HeadlessWebView::feedMessage(const std::string& message) {
   if (!setup_.onMessage) return;
   loop_.upcall([handler = setup_.onMessage, &message] { handler(message); });
@@ -124,6 +187,7 @@ void HeadlessWebView::detach() {
   setup_.onMessage = nullptr;
   setup_.allowNavigation = nullptr;
   setup_.onPageLoad = nullptr;
+  setup_.onDocumentCommitted = nullptr;
   setup_.allowMediaCapture = nullptr;
 }
 
@@ -141,7 +205,7 @@ void HeadlessWindow::destroy() {
 std::expected<std::unique_ptr<Window>, std::string> HeadlessPlatform::createWindow(
     const WindowSpec& spec, const WebViewSetup& setup, WindowCallbacks callbacks) {
   ++windowsCreated_;
-  return std::make_unique<HeadlessWindow>(loop_, spec, setup, std::move(callbacks));
+  return std::make_unique<HeadlessWindow>(loop_, screen_, spec, setup, std::move(callbacks));
 }
 
 std::expected<std::optional<MenuBar>, std::string> HeadlessPlatform::installMenuBar(

@@ -34,19 +34,35 @@ class HeadlessEventLoop final : public EventLoop {
 // the real backend's do. Main thread only.
 class HeadlessWebView final : public WebView {
  public:
-  HeadlessWebView(EventLoop& loop, std::string label, WebViewSetup setup)
+  // It fills a client area of `size`.
+  HeadlessWebView(EventLoop& loop, std::string label, WebViewSetup setup, PhysicalSize size)
       : loop_(loop),
         label_(std::move(label)),
         setup_(std::move(setup)),
         url_(setup_.startUrl),
-        documentUrl_(url_) {}
+        documentUrl_(url_),
+        size_(size) {}
   const std::string& label() const override { return label_; }
-  // Loads at once: the new document is committed before the call returns.
-  void loadUrl(const std::string& url) override { url_ = documentUrl_ = url; }
+  // Loads at once: the new document is committed before the call returns, and the commit is
+  // reported as a loop job of its own.
+  void loadUrl(const std::string& url) override;
   std::string url() const override { return url_; }
   std::string documentUrl() const override { return documentUrl_; }
   void evaluateScript(const std::string& script) override { evaluated_.push_back(script); }
   void toggleInspector() override { inspectorOpen_ = !inspectorOpen_; }
+  PhysicalPosition position() const override { return {}; }
+  PhysicalSize size() const override { return size_; }
+  void setZoom(double factor) override { zoom_ = factor; }
+  void setBackgroundColor(std::optional<Color> color) override { background_ = color; }
+  void setVisible(bool visible) override { visible_ = visible; }
+  void focus() override { focused_ = true; }
+  void print() override { ++prints_; }
+
+  double zoom() const { return zoom_; }
+  const std::optional<Color>& backgroundColor() const { return background_; }
+  bool isVisible() const { return visible_; }
+  bool isFocused() const { return focused_; }
+  int prints() const { return prints_; }
 
   const WebViewSetup& setup() const { return setup_; }
   const std::vector<std::string>& evaluatedScripts() const { return evaluated_; }
@@ -55,7 +71,8 @@ class HeadlessWebView final : public WebView {
   // A navigation whose document is not committed yet: url() names it while the current
   // document stays, until commitLoad().
   void startLoad(const std::string& url) { url_ = url; }
-  void commitLoad() { documentUrl_ = url_; }
+  // Reports the commit at once, through the loop's guarded boundary.
+  void commitLoad();
 
   // Hands a request to the scheme's handler; the reply records the answer.
   std::shared_ptr<class RecordedReply> feedSchemeRequest(const std::string& scheme,
@@ -77,6 +94,12 @@ class HeadlessWebView final : public WebView {
   std::string documentUrl_;
   std::vector<std::string> evaluated_;
   bool inspectorOpen_ = false;
+  PhysicalSize size_;
+  double zoom_ = 1;
+  std::optional<Color> background_;
+  bool visible_ = true;
+  bool focused_ = false;
+  int prints_ = 0;
 };
 
 // A scheme reply that keeps the response (or that the request was abandoned). Main thread only,
@@ -105,23 +128,74 @@ class RecordedReply final : public SchemeReply {
   static inline std::atomic<int> offThreadTouches_{0};
 };
 
+// One 1920 x 1080 monitor at the origin unless a test sets others; the pointer where a test puts
+// it.
+class HeadlessScreen final : public Screen {
+ public:
+  HeadlessScreen();
+  std::vector<Monitor> monitors() const override { return monitors_; }
+  std::optional<Monitor> primaryMonitor() const override;
+  CursorPosition cursorPosition() const override { return cursor_; }
+
+  // The first monitor is the primary one.
+  void setMonitors(std::vector<Monitor> monitors) { monitors_ = std::move(monitors); }
+  void moveCursor(CursorPosition at) { cursor_ = at; }
+  void holdPrimaryButton(bool held) { primaryButtonHeld_ = held; }
+  bool isPrimaryButtonHeld() const { return primaryButtonHeld_; }
+
+ private:
+  std::vector<Monitor> monitors_;
+  CursorPosition cursor_;
+  bool primaryButtonHeld_ = false;
+};
+
+// What a drag started from the page asked for.
+struct HeadlessDrag {
+  std::optional<ResizeDirection> resizeFrom;  // nullopt: the window is moved
+  bool operator==(const HeadlessDrag&) const = default;
+};
+
+// Geometry at scale 1; a decorated window with a visible title bar has a frame around the
+// client area (kTitleBarHeight above, nothing elsewhere).
 class HeadlessWindow final : public Window {
  public:
-  HeadlessWindow(EventLoop& loop, const WindowSpec& spec, const WebViewSetup& setup,
-                 WindowCallbacks callbacks);
+  static constexpr std::int32_t kTitleBarHeight = 30;
+
+  HeadlessWindow(EventLoop& loop, const HeadlessScreen& screen, const WindowSpec& spec,
+                 const WebViewSetup& setup, WindowCallbacks callbacks);
   ~HeadlessWindow() override;
 
   const std::string& label() const override { return spec_.label; }
   HeadlessWebView& webView() override { return webView_; }
   std::string title() const override { return spec_.title; }
   LogicalSize innerSize() const override { return {spec_.width, spec_.height}; }
+  double scaleFactor() const override { return 1; }
+  PhysicalSize physicalInnerSize() const override;
+  PhysicalSize physicalOuterSize() const override;
+  PhysicalPosition innerPosition() const override;
+  PhysicalPosition outerPosition() const override { return position_; }
+  void setOuterPosition(PhysicalPosition position) override { position_ = position; }
   bool isVisible() const override { return spec_.visible; }
   bool isFocused() const override { return spec_.focus && spec_.visible; }
+  bool isMaximizable() const override { return spec_.maximizable; }
+  bool isMinimizable() const override { return spec_.minimizable; }
+  bool isClosable() const override { return spec_.closable; }
+  bool isEnabled() const override { return true; }
+  bool isFullscreen() const override { return spec_.fullscreen; }
+  bool isMaximized() const override { return maximized_; }
+  bool isMinimized() const override { return minimized_; }
+  Theme theme() const override { return theme_.value_or(Theme::Light); }
+  void setMaximized(bool maximized) override { maximized_ = maximized; }
+  void setMinimized(bool minimized) override { minimized_ = minimized; }
+  std::expected<void, std::string> startDragging() override;
+  std::expected<void, std::string> startResizeDragging(ResizeDirection direction) override;
+  // The drags started so far, oldest first.
+  const std::vector<HeadlessDrag>& drags() const { return drags_; }
   void setHidden(bool hidden) override { hidden_ = hidden; }
   void setTheme(std::optional<Theme> theme) override { theme_ = theme; }
   bool isHidden() const { return hidden_; }
   // The appearance asked for; nullopt follows the system.
-  std::optional<Theme> theme() const { return theme_; }
+  std::optional<Theme> requestedTheme() const { return theme_; }
   bool isResizable() const override { return spec_.resizable; }
   bool isDecorated() const override { return spec_.decorations; }
   TitleBarStyle titleBarStyle() const override { return spec_.titleBarStyle; }
@@ -140,8 +214,15 @@ class HeadlessWindow final : public Window {
   }
 
  private:
+  std::expected<void, std::string> startDrag(HeadlessDrag drag);
+
   EventLoop& loop_;
+  const HeadlessScreen& screen_;
   WindowSpec spec_;
+  PhysicalPosition position_;
+  bool maximized_;
+  bool minimized_ = false;
+  std::vector<HeadlessDrag> drags_;
   HeadlessWebView webView_;
   WindowCallbacks callbacks_;
   bool destroyed_ = false;
@@ -152,6 +233,7 @@ class HeadlessWindow final : public Window {
 class HeadlessPlatform final : public Platform {
  public:
   EventLoop& loop() override { return loop_; }
+  HeadlessScreen& screen() override { return screen_; }
   std::expected<std::unique_ptr<Window>, std::string> createWindow(
       const WindowSpec& spec, const WebViewSetup& setup, WindowCallbacks callbacks) override;
 
@@ -167,6 +249,7 @@ class HeadlessPlatform final : public Platform {
 
  private:
   HeadlessEventLoop loop_;
+  HeadlessScreen screen_;
   int windowsCreated_ = 0;
   std::optional<MenuBar> menuBar_;
   MenuActions menuActions_;

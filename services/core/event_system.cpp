@@ -116,6 +116,13 @@ void EventSystem::openWebview(const std::string& webviewLabel) {
   pageListeners_.try_emplace(webviewLabel);
 }
 
+void EventSystem::replaceDocument(std::string_view webviewLabel) {
+  std::lock_guard lock(pageMutex_);
+  if (auto found = pageListeners_.find(webviewLabel); found != pageListeners_.end()) {
+    found->second.clear();
+  }
+}
+
 void EventSystem::forgetWebview(std::string_view webviewLabel) {
   std::lock_guard lock(pageMutex_);
   if (auto found = pageListeners_.find(webviewLabel); found != pageListeners_.end()) {

@@ -39,6 +39,9 @@ class EventSystem final : public EventBus {
   bool hasPageListener(std::string_view event, std::span<const EventTarget> targets) const;
   // A web view whose page may listen from now on.
   void openWebview(const std::string& webviewLabel);
+  // The web view shows a new document: the listeners of the one it replaced can never fire
+  // again. The web view stays open for the new document's listeners.
+  void replaceDocument(std::string_view webviewLabel);
   // The web view is gone, and its page with it: its listeners can never fire again, and a late
   // listen or unlisten from it fails.
   void forgetWebview(std::string_view webviewLabel);

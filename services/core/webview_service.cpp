@@ -2,28 +2,47 @@
 
 #include "bridge/arguments.h"
 #include "page/scripts.h"
+#include "services/core/command_target.h"
 #include "services/core/platform_script.h"
+#include "services/core/window_service.h"
+#include "services/core/window_shapes.h"
 
 namespace zora::services::core {
 namespace {
 
-using nlohmann::json;
-using Result = std::expected<json, std::string>;
+using nlohmann::ordered_json;
+using platform::WebView;
+using Result = CommandResult;
 
-// A present, non-empty `label` names the web view; otherwise the calling one is meant.
-std::expected<platform::WebView*, std::string> targetWebview(Invocation& call) {
-  auto label = Arguments(call).optional<std::string>("label");
-  if (!label) return std::unexpected(label.error());
-  const std::string& wanted = *label && !(*label)->empty() ? **label : call.webviewLabel;
-  platform::WebView* view = call.app.webview(wanted);
-  if (!view) return std::unexpected("webview not found");
-  return view;
+template <class Fn>
+CommandSpec acting(Fn act) {
+  return webviewCommand(answeringNull<WebView>(std::move(act)));
 }
 
-Result toggleDevtools(Invocation& call) {
-  auto view = targetWebview(call);
-  if (!view) return std::unexpected(view.error());
-  (*view)->toggleInspector();
+// Each window holds one web view, under the window's label.
+Result allWebviews(Invocation& call) {
+  ordered_json references = ordered_json::array();
+  for (const std::string& label : call.app.windowLabels()) {
+    if (platform::WebView* view = call.app.webview(label)) {
+      references.push_back({{"windowLabel", label}, {"label", view->label()}});
+    }
+  }
+  return references;
+}
+
+Result setZoom(Invocation& call, WebView& view) {
+  auto factor = Arguments(call).required<double>("value");
+  if (!factor) return std::unexpected(factor.error());
+  // The engine cannot draw a page at zero or negative size.
+  if (*factor <= 0) return std::unexpected("the zoom factor must be greater than 0");
+  view.setZoom(*factor);
+  return nullptr;
+}
+
+Result setBackgroundColor(Invocation& call, WebView& view) {
+  auto color = Arguments(call).optional<platform::Color>("value");
+  if (!color) return std::unexpected(color.error());
+  view.setBackgroundColor(*color);
   return nullptr;
 }
 
@@ -36,8 +55,19 @@ class WebviewService final : public ServicePlugin {
 
   const CommandTable& commands() const override {
     static const CommandTable kCommands = {
-        // Web views are touched on the main thread only.
-        {"internal_toggle_devtools", valueCommand(CommandThread::Main, toggleDevtools)},
+        {"get_all_webviews", valueCommand(CommandThread::Main, allWebviews)},
+        {"webview_position",
+         webviewCommand([](Invocation&, WebView& v) -> Result { return answer(v.position()); })},
+        {"webview_size",
+         webviewCommand([](Invocation&, WebView& v) -> Result { return answer(v.size()); })},
+        {"set_webview_zoom", webviewCommand(setZoom)},
+        {"set_webview_background_color", webviewCommand(setBackgroundColor)},
+        {"set_webview_focus", acting([](WebView& v) { v.focus(); })},
+        {"webview_hide", acting([](WebView& v) { v.setVisible(false); })},
+        {"webview_show", acting([](WebView& v) { v.setVisible(true); })},
+        {"print", acting([](WebView& v) { v.print(); })},
+        {"internal_toggle_devtools", acting([](WebView& v) { v.toggleInspector(); })},
+        {"create_webview_window", valueCommand(CommandThread::Main, createWindowFromOptions)},
     };
     return kCommands;
   }

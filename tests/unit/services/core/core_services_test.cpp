@@ -403,6 +403,33 @@ TEST_F(EventServiceTest, APageListeningWithTheWindowsTargetHoldsTheCloseRequest)
   EXPECT_EQ(lastScript(), dispatch("native://close-requested", "null", std::to_string(id)));
 }
 
+// The page's close button asks as the user's does; the listeners of a document that a reload or
+// navigation replaced hold nothing back, those of the new document do.
+TEST_F(EventServiceTest, OnlyTheCurrentDocumentsListenersHoldTheCloseRequest) {
+  const json target = {{"kind", "Window"}, {"label", "main"}};
+  auto replaceDocument = [&](const std::string& url) {
+    onMain([&] {
+      webView()->startLoad(url);
+      webView()->commitLoad();
+    });
+  };
+  auto stillOpen = [&] {
+    onMain([] {});  // the close request, a loop job of its own, has run
+    return onMain([&] { return app_->window("main") != nullptr; }).value_or(false);
+  };
+  listen("native://close-requested", target);
+  EXPECT_EQ(call("plugin:window|close", json::object()), "ok null");
+  EXPECT_TRUE(stillOpen());
+  replaceDocument(std::string(kOrigin) + "/");  // a reload
+  listen("native://close-requested", target);
+  EXPECT_EQ(call("plugin:window|close", json::object()), "ok null");
+  EXPECT_TRUE(stillOpen());
+  replaceDocument(std::string(kOrigin) + "/elsewhere");
+  EXPECT_EQ(call("plugin:window|close", json::object()), "ok null");
+  ASSERT_EQ(ended_.wait_for(kPatience), std::future_status::ready);
+  EXPECT_EQ(ended_.get(), 0);
+}
+
 TEST_F(EventServiceTest, AnAnyListenerDoesNotHoldTheCloseRequest) {
   listen("native://close-requested", {{"kind", "Any"}});
   listen("native://close-requested", {{"kind", "Window"}, {"label", "other"}});
@@ -519,7 +546,7 @@ TEST_F(AppearanceTest, ThemeOfEveryWindow) {
   };
   for (const auto& [args, expected] : cases) {
     EXPECT_EQ(call("plugin:app|set_app_theme", args), "ok null") << args.dump();
-    EXPECT_EQ(onEveryWindow([](HeadlessWindow& w) { return w.theme(); }),
+    EXPECT_EQ(onEveryWindow([](HeadlessWindow& w) { return w.requestedTheme(); }),
               (Themes{expected, expected}))
         << args.dump();
   }
@@ -560,6 +587,353 @@ TEST_F(DevtoolsTest, AnUnknownLabelIsNotFound) {
             error("invalid args `label` for command `internal_toggle_devtools`: invalid type: "
                   "integer `7`, expected a string"));
   EXPECT_EQ(open(), (std::vector<bool>{false, false}));
+}
+
+// The window commands against a second window with a frame of its own: 640 x 480 at 100,50,
+// not resizable, with a 30 px title bar.
+class WindowCommandsTest : public CoreServicesTest {
+ protected:
+  void SetUp() override {
+    CoreServicesTest::SetUp();
+    platform::WindowSpec spec;
+    spec.label = "framed";
+    spec.title = "Framed";
+    spec.url = {platform::WindowUrl::Kind::External, std::string(kOrigin) + "/framed"};
+    spec.x = 100;
+    spec.y = 50;
+    spec.width = 640;
+    spec.height = 480;
+    spec.resizable = false;
+    spec.maximizable = false;
+    ASSERT_TRUE(onMain([&] { return app_->createWindow(spec).has_value(); }).value_or(false));
+  }
+
+  HeadlessWindow* headless(const std::string& label) {
+    return static_cast<HeadlessWindow*>(app_->window(label));
+  }
+
+  template <class Fn>
+  void onScreen(Fn change) {
+    onMain([&] { change(platform_.screen()); });
+  }
+
+  // Maximized and minimized, as the window holds them.
+  std::pair<bool, bool> state(const std::string& label) {
+    return onMain([&] {
+             auto* window = headless(label);
+             return std::pair(window->isMaximized(), window->isMinimized());
+           })
+        .value_or(std::pair(false, false));
+  }
+
+  std::vector<platform::headless::HeadlessDrag> drags(const std::string& label) {
+    return onMain([&] { return headless(label)->drags(); })
+        .value_or(std::vector<platform::headless::HeadlessDrag>{});
+  }
+};
+
+TEST_F(WindowCommandsTest, AnAbsentOrEmptyLabelMeansTheCallersWindow) {
+  const std::vector<std::tuple<json, std::string, std::string>> cases = {
+      {json::object(), "main", R"(ok "Zoraradod")"},
+      {{{"label", ""}}, "main", R"(ok "Zoraradod")"},
+      {{{"label", nullptr}}, "framed", R"(ok "Framed")"},
+      {{{"label", ""}}, "framed", R"(ok "Framed")"},
+      {{{"label", "framed"}}, "main", R"(ok "Framed")"},
+      {{{"label", "main"}}, "framed", R"(ok "Zoraradod")"},
+      {{{"label", "nope"}}, "main", error("window not found")},
+      {{{"label", 7}}, "main",
+       error("invalid args `label` for command `title`: invalid type: integer `7`, expected a "
+             "string")},
+  };
+  for (const auto& [args, caller, expected] : cases) {
+    EXPECT_EQ(call("plugin:window|title", args, caller), expected)
+        << args.dump() << " from " << caller;
+  }
+  EXPECT_EQ(call("plugin:window|is_visible", {{"label", "nope"}}), error("window not found"));
+  EXPECT_EQ(call("plugin:window|maximize", {{"label", "nope"}}), error("window not found"));
+  EXPECT_EQ(call("plugin:window|get_all_windows", json::object()), R"(ok ["framed","main"])");
+}
+
+TEST_F(WindowCommandsTest, GeometryAndStateInTheirShapes) {
+  const std::vector<std::pair<std::string, std::string>> framed = {
+      {"scale_factor", "1.0"},
+      {"inner_position", R"({"x":100,"y":80})"},
+      {"outer_position", R"({"x":100,"y":50})"},
+      {"inner_size", R"({"width":640,"height":480})"},
+      {"outer_size", R"({"width":640,"height":510})"},
+      {"is_fullscreen", "false"},
+      {"is_minimized", "false"},
+      {"is_maximized", "false"},
+      {"is_focused", "true"},
+      {"is_decorated", "true"},
+      {"is_resizable", "false"},
+      {"is_maximizable", "false"},
+      {"is_minimizable", "true"},
+      {"is_closable", "true"},
+      {"is_visible", "true"},
+      {"is_enabled", "true"},
+      {"theme", R"("light")"},
+  };
+  for (const auto& [command, expected] : framed) {
+    EXPECT_EQ(call("plugin:window|" + command, {{"label", "framed"}}), "ok " + expected) << command;
+  }
+  // The main window's page reaches its top edge: no frame between the two.
+  EXPECT_EQ(call("plugin:window|inner_position", json::object()), R"(ok {"x":0,"y":0})");
+  EXPECT_EQ(call("plugin:window|outer_size", json::object()), R"(ok {"width":1440,"height":900})");
+  onMain([&] { headless("main")->setTheme(platform::Theme::Dark); });
+  EXPECT_EQ(call("plugin:window|theme", json::object()), R"(ok "dark")");
+}
+
+TEST_F(WindowCommandsTest, MonitorsAndTheCursor) {
+  const platform::Monitor left{.name = "left", .size = {1920, 1080}, .position = {0, 0}};
+  const platform::Monitor right{
+      .name = std::nullopt, .size = {2560, 1440}, .position = {1920, -200}, .scaleFactor = 2};
+  onScreen([&](auto& screen) {
+    screen.setMonitors({left, right});
+    screen.moveCursor({12.5, 700.25});
+  });
+  const std::string leftJson =
+      R"({"name":"left","size":{"width":1920,"height":1080},"position":{"x":0,"y":0},"scaleFactor":1.0})";
+  const std::string rightJson =
+      R"({"name":null,"size":{"width":2560,"height":1440},"position":{"x":1920,"y":-200},"scaleFactor":2.0})";
+  EXPECT_EQ(call("plugin:window|available_monitors", json::object()),
+            "ok [" + leftJson + "," + rightJson + "]");
+  EXPECT_EQ(call("plugin:window|primary_monitor", json::object()), "ok " + leftJson);
+  EXPECT_EQ(call("plugin:window|cursor_position", json::object()),
+            R"(ok {"x":12.5,"y":700.25})");
+  const std::vector<std::pair<json, std::string>> points = {
+      {{{"x", 0}, {"y", 0}}, leftJson},
+      {{{"x", 1919.5}, {"y", 1079}}, leftJson},
+      {{{"x", 1920}, {"y", -200}}, rightJson},
+      {{{"x", 4479}, {"y", 1239}}, rightJson},
+      {{{"x", 4480}, {"y", 0}}, "null"},
+      {{{"x", 100}, {"y", 1100}}, "null"},
+      {{{"x", -1}, {"y", 10}}, "null"},
+  };
+  for (const auto& [args, expected] : points) {
+    EXPECT_EQ(call("plugin:window|monitor_from_point", args), "ok " + expected) << args.dump();
+  }
+  EXPECT_EQ(call("plugin:window|monitor_from_point", {{"x", 1}}),
+            error("invalid args `y` for command `monitor_from_point`: command monitor_from_point "
+                  "missing required key y"));
+  EXPECT_EQ(call("plugin:window|monitor_from_point", {{"x", "1"}, {"y", 1}}),
+            error("invalid args `x` for command `monitor_from_point`: invalid type: string "
+                  "\"1\", expected f64"));
+
+  // The window's monitor holds the centre of its frame.
+  EXPECT_EQ(call("plugin:window|current_monitor", {{"label", "framed"}}), "ok " + leftJson);
+  onMain([&] { headless("framed")->setOuterPosition({3000, 100}); });
+  EXPECT_EQ(call("plugin:window|current_monitor", {{"label", "framed"}}), "ok " + rightJson);
+
+  onScreen([](auto& screen) { screen.setMonitors({}); });
+  EXPECT_EQ(call("plugin:window|available_monitors", json::object()), "ok []");
+  EXPECT_EQ(call("plugin:window|primary_monitor", json::object()), "ok null");
+  EXPECT_EQ(call("plugin:window|current_monitor", json::object()), "ok null");
+  EXPECT_EQ(call("plugin:window|center", json::object()),
+            error("no monitor to center the window on"));
+}
+
+TEST_F(WindowCommandsTest, CenterPutsTheFrameInTheMiddleOfItsMonitor) {
+  const platform::Monitor second{.name = "second", .size = {1000, 800}, .position = {1920, 0}};
+  onScreen([&](auto& screen) {
+    screen.setMonitors({{.name = "first", .size = {1920, 1080}, .position = {0, 0}}, second});
+  });
+  EXPECT_EQ(call("plugin:window|center", {{"label", "framed"}}), "ok null");
+  EXPECT_EQ(call("plugin:window|outer_position", {{"label", "framed"}}),
+            R"(ok {"x":640,"y":285})");
+  onMain([&] { headless("framed")->setOuterPosition({2000, 100}); });
+  EXPECT_EQ(call("plugin:window|center", {{"label", "framed"}}), "ok null");
+  EXPECT_EQ(call("plugin:window|outer_position", {{"label", "framed"}}),
+            R"(ok {"x":2100,"y":145})");
+}
+
+TEST_F(WindowCommandsTest, MaximizeMinimizeAndTheToggles) {
+  using State = std::pair<bool, bool>;  // maximized, minimized
+  const std::vector<std::tuple<std::string, std::string, State>> steps = {
+      {"maximize", "main", {true, false}},
+      {"toggle_maximize", "main", {false, false}},
+      {"toggle_maximize", "main", {true, false}},
+      {"internal_toggle_maximize", "main", {false, false}},
+      {"internal_toggle_maximize", "main", {true, false}},
+      {"unmaximize", "main", {false, false}},
+      {"minimize", "main", {false, true}},
+      {"unminimize", "main", {false, false}},
+      // Not resizable: the drag region's double click leaves it alone, the page's toggle not.
+      {"internal_toggle_maximize", "framed", {false, false}},
+      {"toggle_maximize", "framed", {true, false}},
+      {"internal_toggle_maximize", "framed", {true, false}},
+  };
+  for (const auto& [command, label, expected] : steps) {
+    EXPECT_EQ(call("plugin:window|" + command, {{"label", label}}), "ok null") << command;
+    EXPECT_EQ(state(label), expected) << command << " on " << label;
+  }
+  EXPECT_EQ(call("plugin:window|is_maximized", {{"label", "framed"}}), "ok true");
+  EXPECT_EQ(call("plugin:window|is_maximized", json::object()), "ok false");
+}
+
+TEST_F(WindowCommandsTest, DragsStartOnlyWhileThePrimaryButtonIsHeld) {
+  using platform::ResizeDirection;
+  using platform::headless::HeadlessDrag;
+  EXPECT_EQ(call("plugin:window|start_dragging", json::object()),
+            error("the primary mouse button is not held"));
+  EXPECT_EQ(call("plugin:window|start_resize_dragging", {{"value", "East"}}),
+            error("the primary mouse button is not held"));
+  onScreen([](auto& screen) { screen.holdPrimaryButton(true); });
+  EXPECT_EQ(call("plugin:window|start_dragging", json::object()), "ok null");
+  EXPECT_EQ(call("plugin:window|start_resize_dragging", {{"value", "SouthWest"}}), "ok null");
+  EXPECT_EQ(call("plugin:window|start_resize_dragging", {{"label", "framed"}, {"value", "North"}}),
+            "ok null");
+  EXPECT_EQ(drags("main"),
+            (std::vector<HeadlessDrag>{{}, {ResizeDirection::SouthWest}}));
+  EXPECT_EQ(drags("framed"), (std::vector<HeadlessDrag>{{ResizeDirection::North}}));
+
+  const std::vector<std::pair<json, std::string>> bad = {
+      {json::object(),
+       "command start_resize_dragging missing required key value"},
+      {{{"value", "Up"}},
+       "unknown variant `Up`, expected one of `East`, `North`, `NorthEast`, `NorthWest`, "
+       "`South`, `SouthEast`, `SouthWest`, `West`"},
+      {{{"value", 3}}, "invalid type: integer `3`, expected variant identifier"},
+  };
+  for (const auto& [args, reason] : bad) {
+    EXPECT_EQ(call("plugin:window|start_resize_dragging", args),
+              error("invalid args `value` for command `start_resize_dragging`: " + reason))
+        << args.dump();
+  }
+  EXPECT_EQ(drags("main").size(), 2U);
+}
+
+// Closing asks the application, as the close button does: with no page holding the request, the
+// window goes and the others stay.
+TEST_F(WindowCommandsTest, CloseActsLikeTheCloseButton) {
+  EXPECT_EQ(call("plugin:window|close", {{"label", "framed"}}), "ok null");
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (onMain([&] { return app_->window("framed") != nullptr; }).value_or(false) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(call("plugin:window|get_all_windows", json::object()), R"(ok ["main"])");
+  EXPECT_EQ(call("plugin:window|title", {{"label", "framed"}}), error("window not found"));
+}
+
+// A window created by the page gets its own web view, page scripts and bridge; its label is
+// then taken.
+TEST_F(WindowCommandsTest, CreatingWindowsFromTheWindowRecord) {
+  const json third = {{"label", "third"}, {"title", "Third"}, {"width", 300}, {"height", 200},
+                      {"url", std::string(kOrigin) + "/third"}};
+  EXPECT_EQ(call("plugin:window|create", {{"options", third}}), "ok null");
+  EXPECT_EQ(call("plugin:webview|create_webview_window",
+                 {{"options", {{"label", "fourth"}, {"url", std::string(kOrigin) + "/fourth"}}}},
+                 "framed"),
+            "ok null");
+  EXPECT_EQ(call("plugin:window|get_all_windows", json::object()),
+            R"(ok ["fourth","framed","main","third"])");
+  // The new pages reach the bridge and are answered as their own windows.
+  EXPECT_EQ(call("plugin:window|title", json::object(), "third"), R"(ok "Third")");
+  EXPECT_EQ(call("plugin:window|inner_size", json::object(), "third"),
+            R"(ok {"width":300,"height":200})");
+  EXPECT_TRUE(call("plugin:webview|get_all_webviews", json::object(), "fourth")
+                  .contains(R"({"windowLabel":"fourth","label":"fourth"})"));
+  EXPECT_EQ(onMain([&] { return webView("fourth")->url(); }).value_or(""),
+            std::string(kOrigin) + "/fourth");
+  EXPECT_FALSE(
+      onMain([&] { return webView("third")->setup().documentStartScripts.empty(); }).value_or(true));
+
+  const std::vector<std::pair<json, std::string>> refused = {
+      {{{"options", third}}, "a webview with label `third` already exists"},
+      {{{"options", {{"label", "main"}}}}, "a webview with label `main` already exists"},
+      {json::object(),
+       "invalid args `options` for command `create`: command create missing required key "
+       "options"},
+      {{{"options", "third"}},
+       "invalid args `options` for command `create`: invalid type: expected a window "
+       "description object"},
+  };
+  for (const auto& [args, text] : refused) {
+    EXPECT_EQ(call("plugin:window|create", args), error(text)) << args.dump();
+  }
+  EXPECT_EQ(call("plugin:window|get_all_windows", json::object()),
+            R"(ok ["fourth","framed","main","third"])");
+}
+
+// The web-view commands on the main window's web view and on a second window's.
+class WebviewCommandsTest : public AppearanceTest {
+ protected:
+  template <class Fn>
+  auto onView(const std::string& label, Fn read) {
+    return onMain([&] { return read(*webView(label)); }).value();
+  }
+};
+
+TEST_F(WebviewCommandsTest, ReferencesPositionsAndSizes) {
+  EXPECT_EQ(call("plugin:webview|get_all_webviews", json::object()),
+            R"(ok [{"windowLabel":"main","label":"main"},{"windowLabel":"second","label":"second"}])");
+  EXPECT_EQ(call("plugin:webview|webview_position", json::object()), R"(ok {"x":0,"y":0})");
+  EXPECT_EQ(call("plugin:webview|webview_size", json::object()),
+            R"(ok {"width":1440,"height":900})");
+  EXPECT_EQ(call("plugin:webview|webview_size", {{"label", "second"}}),
+            R"(ok {"width":800,"height":600})");
+  for (const char* command : {"webview_size", "set_webview_focus", "webview_hide", "print"}) {
+    EXPECT_EQ(call(std::string("plugin:webview|") + command, {{"label", "nope"}}),
+              error("webview not found"))
+        << command;
+  }
+}
+
+TEST_F(WebviewCommandsTest, ZoomFocusVisibilityAndPrinting) {
+  EXPECT_EQ(call("plugin:webview|set_webview_zoom", {{"value", 1.5}}), "ok null");
+  EXPECT_EQ(call("plugin:webview|set_webview_zoom", {{"label", "second"}, {"value", 0.5}}),
+            "ok null");
+  EXPECT_EQ(onView("main", [](HeadlessWebView& v) { return v.zoom(); }), 1.5);
+  EXPECT_EQ(onView("second", [](HeadlessWebView& v) { return v.zoom(); }), 0.5);
+  const std::vector<std::pair<json, std::string>> badZooms = {
+      {{{"value", 0}}, "the zoom factor must be greater than 0"},
+      {{{"value", -2}}, "the zoom factor must be greater than 0"},
+      {{{"value", "2"}},
+       "invalid args `value` for command `set_webview_zoom`: invalid type: string \"2\", "
+       "expected f64"},
+      {json::object(),
+       "invalid args `value` for command `set_webview_zoom`: command set_webview_zoom missing "
+       "required key value"},
+  };
+  for (const auto& [args, text] : badZooms) {
+    EXPECT_EQ(call("plugin:webview|set_webview_zoom", args), error(text)) << args.dump();
+  }
+  EXPECT_EQ(onView("main", [](HeadlessWebView& v) { return v.zoom(); }), 1.5);
+
+  EXPECT_EQ(call("plugin:webview|webview_hide", {{"label", "second"}}), "ok null");
+  EXPECT_FALSE(onView("second", [](HeadlessWebView& v) { return v.isVisible(); }));
+  EXPECT_TRUE(onView("main", [](HeadlessWebView& v) { return v.isVisible(); }));
+  EXPECT_EQ(call("plugin:webview|webview_show", {{"label", "second"}}), "ok null");
+  EXPECT_TRUE(onView("second", [](HeadlessWebView& v) { return v.isVisible(); }));
+
+  EXPECT_EQ(call("plugin:webview|set_webview_focus", json::object(), "second"), "ok null");
+  EXPECT_TRUE(onView("second", [](HeadlessWebView& v) { return v.isFocused(); }));
+  EXPECT_FALSE(onView("main", [](HeadlessWebView& v) { return v.isFocused(); }));
+
+  EXPECT_EQ(call("plugin:webview|print", json::object()), "ok null");
+  EXPECT_EQ(onView("main", [](HeadlessWebView& v) { return v.prints(); }), 1);
+}
+
+TEST_F(WebviewCommandsTest, BackgroundColorInEveryColorForm) {
+  using platform::Color;
+  const std::vector<std::pair<json, std::optional<Color>>> cases = {
+      {{{"value", "#ff000080"}}, Color{255, 0, 0, 128}},
+      {{{"value", {1, 2, 3}}}, Color{1, 2, 3, 255}},
+      {{{"value", {{"red", 9}, {"green", 8}, {"blue", 7}, {"alpha", 6}}}}, Color{9, 8, 7, 6}},
+      {{{"value", nullptr}}, std::nullopt},
+      {{{"value", "#0f0"}}, Color{0, 255, 0, 255}},
+      {json::object(), std::nullopt},
+  };
+  for (const auto& [args, expected] : cases) {
+    EXPECT_EQ(call("plugin:webview|set_webview_background_color", args), "ok null") << args.dump();
+    EXPECT_EQ(onView("main", [](HeadlessWebView& v) { return v.backgroundColor(); }), expected)
+        << args.dump();
+  }
+  EXPECT_EQ(call("plugin:webview|set_webview_background_color", {{"value", {1, 2}}}),
+            error("invalid args `value` for command `set_webview_background_color`: data did not "
+                  "match any colour form: expected a hex string, an array of 3 or 4 numbers from "
+                  "0 to 255, or an object with red, green, blue and an optional alpha"));
 }
 
 class PathServiceTest : public CoreServicesTest {};

@@ -1,0 +1,67 @@
+#pragma once
+// The JSON shapes of window values as the page sees them (positions, sizes, monitors, themes)
+// and the monitor lookups the window commands share.
+
+#include <expected>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bridge/json_read.h"
+#include "platform/window.h"
+
+namespace zora {
+
+nlohmann::ordered_json toJson(platform::PhysicalPosition position);
+nlohmann::ordered_json toJson(platform::PhysicalSize size);
+nlohmann::ordered_json toJson(platform::CursorPosition position);
+nlohmann::ordered_json toJson(const platform::Monitor& monitor);
+// A monitor or null.
+nlohmann::ordered_json toJson(const std::optional<platform::Monitor>& monitor);
+nlohmann::ordered_json toJson(platform::Theme theme);
+
+// A value in its page shape: the shapes above, or the JSON of a plain value.
+template <class Value>
+nlohmann::ordered_json answer(const Value& value) {
+  if constexpr (requires { toJson(value); }) {
+    return toJson(value);
+  } else {
+    return nlohmann::ordered_json(value);
+  }
+}
+
+// A platform call's outcome as a command's: null, or its error text.
+std::expected<nlohmann::ordered_json, std::string> fromPlatform(
+    const std::expected<void, std::string>& done);
+
+// The configuration's window record, camelCase keys and their aliases.
+template <>
+struct JsonReader<platform::WindowSpec> {
+  static std::expected<platform::WindowSpec, std::string> read(const PageJson& value);
+};
+
+// The color forms of the configuration.
+template <>
+struct JsonReader<platform::Color> {
+  static std::expected<platform::Color, std::string> read(const PageJson& value);
+};
+
+// "East", "North", ... as the page names the edges and corners.
+template <>
+struct JsonReader<platform::ResizeDirection> {
+  static std::expected<platform::ResizeDirection, std::string> read(const PageJson& value);
+};
+
+namespace services::core {
+
+// The monitor whose area holds the physical point, if any.
+std::optional<platform::Monitor> monitorAt(const std::vector<platform::Monitor>& monitors,
+                                           double x, double y);
+
+// The monitor that holds the centre of the window's frame, else the primary one.
+std::optional<platform::Monitor> monitorOf(const platform::Window& window,
+                                           const platform::Screen& screen);
+
+}  // namespace services::core
+}  // namespace zora
