@@ -1,7 +1,7 @@
 #include "platform/gtk/gtk_window.h"
 
 #include <gtk/gtk.h>
-#include <gtkunixprint.h>
+#include <gtk/gtkunixprint.h>
 #include <webkit2/webkit2.h>
 
 #include <string>
