@@ -6,29 +6,26 @@
 namespace zora::services::core {
 namespace {
 
-// The label the call names, or the caller's when it names none.
-std::expected<std::string, std::string> wantedLabel(Invocation& call, const std::string& own) {
+// What the call's label names (the caller's own `own` when it names none), looked up by `find`.
+template <class Target>
+std::expected<Target*, std::string> target(Invocation& call, const std::string& own,
+                                           Target* (AppHandle::*find)(const std::string&),
+                                           const char* notFound) {
   auto label = Arguments(call).optional<std::string>("label");
   if (!label) return std::unexpected(label.error());
-  return *label && !(*label)->empty() ? **label : own;
+  Target* found = (call.app.*find)(*label && !(*label)->empty() ? **label : own);
+  if (!found) return std::unexpected(notFound);
+  return found;
 }
 
 }  // namespace
 
 std::expected<platform::Window*, std::string> targetWindow(Invocation& call) {
-  auto label = wantedLabel(call, call.windowLabel);
-  if (!label) return std::unexpected(label.error());
-  platform::Window* window = call.app.window(*label);
-  if (!window) return std::unexpected("window not found");
-  return window;
+  return target(call, call.windowLabel, &AppHandle::window, "window not found");
 }
 
 std::expected<platform::WebView*, std::string> targetWebview(Invocation& call) {
-  auto label = wantedLabel(call, call.webviewLabel);
-  if (!label) return std::unexpected(label.error());
-  platform::WebView* view = call.app.webview(*label);
-  if (!view) return std::unexpected("webview not found");
-  return view;
+  return target(call, call.webviewLabel, &AppHandle::webview, "webview not found");
 }
 
 }  // namespace zora::services::core

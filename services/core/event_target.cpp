@@ -1,10 +1,11 @@
 #include "services/core/event_target.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <array>
+#include <ranges>
 #include <string_view>
+
+#include "bridge/unknown_variant.h"
 
 namespace zora {
 namespace {
@@ -30,14 +31,6 @@ const KindName& describe(Kind kind) {
   return *std::ranges::find(kKinds, kind, &KindName::kind);
 }
 
-std::string unknownVariant(std::string_view name) {
-  std::string expected;
-  for (const KindName& entry : kKinds) {
-    expected += fmt::format("{}`{}`", expected.empty() ? "" : ", ", entry.name);
-  }
-  return fmt::format("unknown variant `{}`, expected one of {}", name, expected);
-}
-
 }  // namespace
 
 std::expected<EventTarget, std::string> JsonReader<EventTarget>::read(const PageJson& value) {
@@ -49,7 +42,7 @@ std::expected<EventTarget, std::string> JsonReader<EventTarget>::read(const Page
   }
   const auto& name = kindField->get_ref<const std::string&>();
   auto entry = std::ranges::find(kKinds, name, &KindName::name);
-  if (entry == kKinds.end()) return std::unexpected(unknownVariant(name));
+  if (entry == kKinds.end()) return std::unexpected(unknownVariant(name, kKinds | std::views::transform(&KindName::name)));
   EventTarget target{entry->kind, {}};
   if (!entry->labelled) return target;
   auto labelField = value.find("label");

@@ -1,11 +1,11 @@
 #include "services/core/window_shapes.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <array>
+#include <ranges>
 #include <string_view>
 
+#include "bridge/unknown_variant.h"
 #include "bridge/window_spec_json.h"
 
 namespace zora {
@@ -29,14 +29,6 @@ constexpr std::array<DirectionName, 8> kDirections = {{
     {ResizeDirection::SouthWest, "SouthWest"},
     {ResizeDirection::West, "West"},
 }};
-
-std::string unknownDirection(std::string_view name) {
-  std::string expected;
-  for (const DirectionName& entry : kDirections) {
-    expected += fmt::format("{}`{}`", expected.empty() ? "" : ", ", entry.name);
-  }
-  return fmt::format("unknown variant `{}`, expected one of {}", name, expected);
-}
 
 }  // namespace
 
@@ -87,7 +79,10 @@ std::expected<ResizeDirection, std::string> JsonReader<ResizeDirection>::read(
   if (!value.is_string()) return std::unexpected(invalidType(value, "variant identifier"));
   const auto& name = value.get_ref<const std::string&>();
   auto entry = std::ranges::find(kDirections, name, &DirectionName::name);
-  if (entry == kDirections.end()) return std::unexpected(unknownDirection(name));
+  if (entry == kDirections.end()) {
+    return std::unexpected(
+        unknownVariant(name, kDirections | std::views::transform(&DirectionName::name)));
+  }
   return entry->direction;
 }
 
