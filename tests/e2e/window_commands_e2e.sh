@@ -76,11 +76,12 @@ xdotool mouseup 1
 moved() { read -r x1 y1 _ < <(client_area); [ $((x1 - x0)) -ge 150 ] && [ $((y1 - y0)) -ge 70 ]; }
 e2e_wait_for 10 "the drag region to move the window (from $x0,$y0 to $(client_area))" moved
 
-# A double click on the drag region maximizes the window, and another one restores it.
-sleep 0.5
+# A double click on the drag region maximizes the window, and another one restores it. The
+# pauses outlast the double-click time, so that each pair counts as a double click of its own.
+sleep 1
 xdotool mousemove --window "$window" 700 30 click --repeat 2 --delay 80 1
 e2e_wait_for 10 "a double click to maximize the window" maximized
-sleep 0.5
+sleep 1
 xdotool mousemove --window "$window" 700 30 click --repeat 2 --delay 80 1
 e2e_wait_for 10 "a double click to restore the window" not_maximized
 
