@@ -106,5 +106,6 @@ e2e_begin() {
   e2e_setup
   site="$work/site"
   cp -r "$pages" "$site"
+  cp "$(dirname "${BASH_SOURCE[0]}")/plan_steps.js" "$site/"
   e2e_start_server "$server" "$site" "$port"
 }
