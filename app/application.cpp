@@ -55,6 +55,8 @@ Application::Application(platform::Platform& platform, AppContext context, std::
       [this](std::string_view name) { return service(name); },
       [this](std::string_view label) { return webview(std::string(label)); });
   events_ = std::make_unique<services::core::EventSystem>(platform_.loop(), *bridge_);
+  // Quit in any menu, the program's own or the page's, ends the application the same way.
+  platform_.menus().setActions({.quit = [this] { terminate(); }});
 }
 
 Application::~Application() {

@@ -69,6 +69,7 @@ class Application final : public AppHandle {
   platform::WebView* webview(const std::string& label) override;
   std::vector<std::string> windowLabels() const override;
   platform::Screen& screen() override { return platform_.screen(); }
+  platform::MenuSystem& menus() override { return platform_.menus(); }
   std::expected<void, std::string> setApplicationHidden(bool hidden) override;
   std::expected<void, std::string> setApplicationTheme(
       std::optional<platform::Theme> theme) override;

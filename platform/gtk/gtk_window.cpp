@@ -97,14 +97,22 @@ void applyState(::GtkWindow* window, const WindowSpec& spec) {
 
 GdkWindowEdge edgeOf(ResizeDirection direction) {
   switch (direction) {
-    case ResizeDirection::East: return GDK_WINDOW_EDGE_EAST;
-    case ResizeDirection::North: return GDK_WINDOW_EDGE_NORTH;
-    case ResizeDirection::NorthEast: return GDK_WINDOW_EDGE_NORTH_EAST;
-    case ResizeDirection::NorthWest: return GDK_WINDOW_EDGE_NORTH_WEST;
-    case ResizeDirection::South: return GDK_WINDOW_EDGE_SOUTH;
-    case ResizeDirection::SouthEast: return GDK_WINDOW_EDGE_SOUTH_EAST;
-    case ResizeDirection::SouthWest: return GDK_WINDOW_EDGE_SOUTH_WEST;
-    case ResizeDirection::West: return GDK_WINDOW_EDGE_WEST;
+    case ResizeDirection::East:
+      return GDK_WINDOW_EDGE_EAST;
+    case ResizeDirection::North:
+      return GDK_WINDOW_EDGE_NORTH;
+    case ResizeDirection::NorthEast:
+      return GDK_WINDOW_EDGE_NORTH_EAST;
+    case ResizeDirection::NorthWest:
+      return GDK_WINDOW_EDGE_NORTH_WEST;
+    case ResizeDirection::South:
+      return GDK_WINDOW_EDGE_SOUTH;
+    case ResizeDirection::SouthEast:
+      return GDK_WINDOW_EDGE_SOUTH_EAST;
+    case ResizeDirection::SouthWest:
+      return GDK_WINDOW_EDGE_SOUTH_WEST;
+    case ResizeDirection::West:
+      return GDK_WINDOW_EDGE_WEST;
   }
   return GDK_WINDOW_EDGE_SOUTH_EAST;
 }
@@ -535,22 +543,15 @@ GtkWidget* ShellWindow::buildContent(const WindowSpec& spec, GtkWidget* view) {
   return column;
 }
 
-void ShellWindow::setMenuBar(const MenuBar& menuBar, const MenuActions& actions,
-                             std::function<void(bool hidden)> hideApplication) {
+void ShellWindow::showMenu(std::shared_ptr<MenuNode> menu, const MenuContext& context) {
   if (!window_) return;
-  auto* window = GTK_WINDOW(window_.get());
-  gtk_container_foreach(
-      GTK_CONTAINER(menuSlot_), [](GtkWidget* child, gpointer) { gtk_widget_destroy(child); },
-      nullptr);
-  if (accelerators_) gtk_window_remove_accel_group(window, accelerators_);
-  auto accelerators = GObjectPtr<GtkAccelGroup>::adopt(gtk_accel_group_new());
-  gtk_window_add_accel_group(window, accelerators.get());
-  accelerators_ = accelerators.get();
-  GtkWidget* bar = buildGtkMenuBar(
-      menuBar, {loop_, window, view_.get(), actions, std::move(hideApplication)}, accelerators_);
-  gtk_style_context_add_class(gtk_widget_get_style_context(bar), "overlay-menubar");
-  gtk_box_pack_start(GTK_BOX(menuSlot_), bar, FALSE, FALSE, 0);
-  gtk_widget_show_all(menuSlot_);
+  if (!menuBar_) menuBar_ = std::make_unique<GtkMenuBarView>(context, menuTarget(), menuSlot_);
+  menuBar_->show(std::move(menu));
+}
+
+MenuWindow ShellWindow::menuTarget() const {
+  if (!window_) return {};
+  return {GTK_WINDOW(window_.get()), view_.get()};
 }
 
 ShellWindow::~ShellWindow() {
@@ -559,6 +560,7 @@ ShellWindow::~ShellWindow() {
   themeSignals_.disconnectAll();
   // Destroyed by us: the application hears nothing more from it.
   windowSignals_.disconnectAll();
+  menuBar_.reset();  // gives the accelerators back while the window is whole
   if (window_) gtk_widget_destroy(window_.get());
 }
 
@@ -724,9 +726,9 @@ void ShellWindow::destroy() {
 }
 
 void ShellWindow::onDestroy() {
+  if (menuBar_) menuBar_->forgetWindow();
   window_.reset();
   menuSlot_ = nullptr;
-  accelerators_ = nullptr;
   themeSignals_.disconnectAll();
   forgetWebView();
   if (callbacks_.destroyed) loop_.post(callbacks_.destroyed);

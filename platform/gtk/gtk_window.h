@@ -9,13 +9,13 @@
 #include "platform/event_loop.h"
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/gtk_file_chooser.h"
+#include "platform/gtk/gtk_menu.h"
 #include "platform/gtk/gtk_schemes.h"
 #include "platform/gtk/gtk_signal.h"
 #include "platform/menu.h"
 #include "platform/window.h"
 
 typedef struct _GtkWidget GtkWidget;
-typedef struct _GtkAccelGroup GtkAccelGroup;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitPolicyDecision WebKitPolicyDecision;
@@ -99,8 +99,10 @@ class ShellWindow final : public Window {
   void requestClose() override;
   void destroy() override;
 
-  void setMenuBar(const MenuBar& menuBar, const MenuActions& actions,
-                  std::function<void(bool hidden)> hideApplication);
+  // Shows the menu as the window's menu bar (none: no bar) and keeps it up to date.
+  void showMenu(std::shared_ptr<MenuNode> menu, const MenuContext& context);
+  // What the window's menus act on; null members once it is gone.
+  MenuWindow menuTarget() const;
   // Runs when this object is destroyed.
   void onGone(std::function<void()> gone) { onGone_ = std::move(gone); }
 
@@ -149,8 +151,8 @@ class ShellWindow final : public Window {
   std::function<bool(const std::string&)> allowMediaCapture_;
   GObjectPtr<WebKitWebView> view_;
   GObjectPtr<GtkWidget> window_;
-  GtkWidget* menuSlot_ = nullptr;          // inside the window
-  GtkAccelGroup* accelerators_ = nullptr;  // held by the window
+  GtkWidget* menuSlot_ = nullptr;  // inside the window
+  std::unique_ptr<GtkMenuBarView> menuBar_;
   std::unique_ptr<ShellWebView> webView_;
   std::unique_ptr<FileInputChooser> fileInputs_;
   // What was reported last, so that only changes are reported.
