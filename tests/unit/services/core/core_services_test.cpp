@@ -641,7 +641,8 @@ TEST_F(WindowCommandsTest, AnAbsentOrEmptyLabelMeansTheCallersWindow) {
       {{{"label", "framed"}}, "main", R"(ok "Framed")"},
       {{{"label", "main"}}, "framed", R"(ok "Zoraradod")"},
       {{{"label", "nope"}}, "main", error("window not found")},
-      {{{"label", 7}}, "main",
+      {{{"label", 7}},
+       "main",
        error("invalid args `label` for command `title`: invalid type: integer `7`, expected a "
              "string")},
   };
@@ -699,15 +700,11 @@ TEST_F(WindowCommandsTest, MonitorsAndTheCursor) {
   EXPECT_EQ(call("plugin:window|available_monitors", json::object()),
             "ok [" + leftJson + "," + rightJson + "]");
   EXPECT_EQ(call("plugin:window|primary_monitor", json::object()), "ok " + leftJson);
-  EXPECT_EQ(call("plugin:window|cursor_position", json::object()),
-            R"(ok {"x":12.5,"y":700.25})");
+  EXPECT_EQ(call("plugin:window|cursor_position", json::object()), R"(ok {"x":12.5,"y":700.25})");
   const std::vector<std::pair<json, std::string>> points = {
-      {{{"x", 0}, {"y", 0}}, leftJson},
-      {{{"x", 1919.5}, {"y", 1079}}, leftJson},
-      {{{"x", 1920}, {"y", -200}}, rightJson},
-      {{{"x", 4479}, {"y", 1239}}, rightJson},
-      {{{"x", 4480}, {"y", 0}}, "null"},
-      {{{"x", 100}, {"y", 1100}}, "null"},
+      {{{"x", 0}, {"y", 0}}, leftJson},        {{{"x", 1919.5}, {"y", 1079}}, leftJson},
+      {{{"x", 1920}, {"y", -200}}, rightJson}, {{{"x", 4479}, {"y", 1239}}, rightJson},
+      {{{"x", 4480}, {"y", 0}}, "null"},       {{{"x", 100}, {"y", 1100}}, "null"},
       {{{"x", -1}, {"y", 10}}, "null"},
   };
   for (const auto& [args, expected] : points) {
@@ -739,8 +736,7 @@ TEST_F(WindowCommandsTest, CenterPutsTheFrameInTheMiddleOfItsMonitor) {
     screen.setMonitors({{.name = "first", .size = {1920, 1080}, .position = {0, 0}}, second});
   });
   EXPECT_EQ(call("plugin:window|center", {{"label", "framed"}}), "ok null");
-  EXPECT_EQ(call("plugin:window|outer_position", {{"label", "framed"}}),
-            R"(ok {"x":640,"y":285})");
+  EXPECT_EQ(call("plugin:window|outer_position", {{"label", "framed"}}), R"(ok {"x":640,"y":285})");
   onMain([&] { headless("framed")->setOuterPosition({2000, 100}); });
   EXPECT_EQ(call("plugin:window|center", {{"label", "framed"}}), "ok null");
   EXPECT_EQ(call("plugin:window|outer_position", {{"label", "framed"}}),
@@ -783,13 +779,11 @@ TEST_F(WindowCommandsTest, DragsStartOnlyWhileThePrimaryButtonIsHeld) {
   EXPECT_EQ(call("plugin:window|start_resize_dragging", {{"value", "SouthWest"}}), "ok null");
   EXPECT_EQ(call("plugin:window|start_resize_dragging", {{"label", "framed"}, {"value", "North"}}),
             "ok null");
-  EXPECT_EQ(drags("main"),
-            (std::vector<HeadlessDrag>{{}, {ResizeDirection::SouthWest}}));
+  EXPECT_EQ(drags("main"), (std::vector<HeadlessDrag>{{}, {ResizeDirection::SouthWest}}));
   EXPECT_EQ(drags("framed"), (std::vector<HeadlessDrag>{{ResizeDirection::North}}));
 
   const std::vector<std::pair<json, std::string>> bad = {
-      {json::object(),
-       "command start_resize_dragging missing required key value"},
+      {json::object(), "command start_resize_dragging missing required key value"},
       {{{"value", "Up"}},
        "unknown variant `Up`, expected one of `East`, `North`, `NorthEast`, `NorthWest`, "
        "`South`, `SouthEast`, `SouthWest`, `West`"},
@@ -819,7 +813,10 @@ TEST_F(WindowCommandsTest, CloseActsLikeTheCloseButton) {
 // A window created by the page gets its own web view, page scripts and bridge; its label is
 // then taken.
 TEST_F(WindowCommandsTest, CreatingWindowsFromTheWindowRecord) {
-  const json third = {{"label", "third"}, {"title", "Third"}, {"width", 300}, {"height", 200},
+  const json third = {{"label", "third"},
+                      {"title", "Third"},
+                      {"width", 300},
+                      {"height", 200},
                       {"url", std::string(kOrigin) + "/third"}};
   EXPECT_EQ(call("plugin:window|create", {{"options", third}}), "ok null");
   EXPECT_EQ(call("plugin:webview|create_webview_window",
@@ -836,8 +833,9 @@ TEST_F(WindowCommandsTest, CreatingWindowsFromTheWindowRecord) {
                   .contains(R"({"windowLabel":"fourth","label":"fourth"})"));
   EXPECT_EQ(onMain([&] { return webView("fourth")->url(); }).value_or(""),
             std::string(kOrigin) + "/fourth");
-  EXPECT_FALSE(
-      onMain([&] { return webView("third")->setup().documentStartScripts.empty(); }).value_or(true));
+  EXPECT_FALSE(onMain([&] {
+                 return webView("third")->setup().documentStartScripts.empty();
+               }).value_or(true));
 
   const std::vector<std::pair<json, std::string>> refused = {
       {{{"options", third}}, "a webview with label `third` already exists"},
@@ -866,8 +864,9 @@ class WebviewCommandsTest : public AppearanceTest {
 };
 
 TEST_F(WebviewCommandsTest, ReferencesPositionsAndSizes) {
-  EXPECT_EQ(call("plugin:webview|get_all_webviews", json::object()),
-            R"(ok [{"windowLabel":"main","label":"main"},{"windowLabel":"second","label":"second"}])");
+  EXPECT_EQ(
+      call("plugin:webview|get_all_webviews", json::object()),
+      R"(ok [{"windowLabel":"main","label":"main"},{"windowLabel":"second","label":"second"}])");
   EXPECT_EQ(call("plugin:webview|webview_position", json::object()), R"(ok {"x":0,"y":0})");
   EXPECT_EQ(call("plugin:webview|webview_size", json::object()),
             R"(ok {"width":1440,"height":900})");

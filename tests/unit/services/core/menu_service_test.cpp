@@ -4,6 +4,7 @@
 
 #include "services/core/menu_service.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "app/product_config.h"
@@ -298,7 +299,8 @@ TEST_F(MenuServiceTest, TheMacOnlyRolesLeaveTheSubmenuAsItIs) {
 }
 
 TEST_F(MenuServiceTest, PopupShowsTheMenuInTheWindowAtThePosition) {
-  const json menu = create("Menu", {{"items", json::array({{{"id", "ctx"}}})}}, 30);
+  const json menu =
+      create("Menu", {{"items", json::array({{{"id", "ctx"}, {"handler", "__CHANNEL__:30"}}})}});
   value("popup",
         {{"rid", rid(menu)}, {"kind", "Menu"}, {"at", {{"Logical", {{"x", 10}, {"y", 20.5}}}}}});
   value("popup", {{"rid", rid(menu)},

@@ -4,6 +4,7 @@
 
 #include "services/core/tray_service.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "app/product_config.h"
