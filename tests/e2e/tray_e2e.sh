@@ -17,7 +17,7 @@ grep -q '^id e2e-tray$' "$work/watcher.log" || e2e_fail "the item does not carry
 e2e_wait_for 20 "the activation" grep -q '^activated' "$work/watcher.log"
 results() { e2e_decode_reports "$work/results.log"; }
 click() {
-  results && grep -qF "event={\"type\":\"Click\",\"id\":\"e2e-tray\",\"position\":{\"x\":12.0,\"y\":34.0},\"rect\":{\"position\":{\"x\":12,\"y\":34},\"size\":{\"width\":0,\"height\":0}},\"button\":\"Left\",\"buttonState\":\"$1\"}" "$work/results.log"
+  results && grep -qF "event={\"type\":\"Click\",\"id\":\"e2e-tray\",\"position\":{\"x\":12,\"y\":34},\"rect\":{\"position\":{\"x\":12,\"y\":34},\"size\":{\"width\":0,\"height\":0}},\"button\":\"Left\",\"buttonState\":\"$1\"}" "$work/results.log"
 }
 e2e_wait_for 10 "the click's press to reach the page" click Down
 e2e_wait_for 10 "the click's release to reach the page" click Up
