@@ -43,14 +43,18 @@ run popup
 shown() { [ "$(pixel "$point_x" "$point_y")" != "32,96,192" ]; }
 e2e_wait_for 10 "the context menu at the point" shown
 cp "$work/screen.png" "${ZORA_E2E_SCREENSHOT:-/dev/null}" 2>/dev/null || true
-xdotool mousemove "$point_x" "$point_y" click 1
+xdotool mousemove "$point_x" "$point_y"
+sleep 0.5
+xdotool click 1
 e2e_wait_for 10 "the context menu's first item to reach the page" clicked ctx-one
 clicked ctx-two && e2e_fail "the second item reached the page unclicked"
 
 # Quit from a context menu ends the program at once, with status 0.
 run quit
 e2e_wait_for 10 "the Quit menu" shown
-xdotool mousemove "$point_x" "$point_y" click 1
+xdotool mousemove "$point_x" "$point_y"
+sleep 0.5
+xdotool click 1
 ended() { ! ps -o stat= -p "$app_pid" | grep -qv Z; }
 e2e_wait_for 20 "the program to end" ended
 e2e_wait_app
