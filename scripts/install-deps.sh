@@ -15,6 +15,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nodejs minisign libssl-dev curl
   # a display for the real window: X server, window manager, session bus, X tools, screenshots
   xvfb xauth openbox dbus x11-utils xdotool wmctrl imagemagick
+  # installation: icons drawn from the vector source, the desktop-entry and metadata validators
+  librsvg2-bin desktop-file-utils appstream file
 )
 
 missing=()

@@ -121,10 +121,16 @@ class GtkPlatform final : public Platform {
 
 }  // namespace
 
-std::expected<std::unique_ptr<Platform>, std::string> createGtkPlatform() {
+std::expected<std::unique_ptr<Platform>, std::string> createGtkPlatform(
+    const DesktopIdentity& identity) {
+  // Both names of WM_CLASS come from the program name; GDK reads it when the display opens.
+  g_set_prgname(identity.applicationId.c_str());
+  g_set_application_name(identity.displayName.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     return std::unexpected("cannot open a display for the event loop");
   }
+  gdk_set_program_class(identity.applicationId.c_str());
+  gtk_window_set_default_icon_name(identity.applicationId.c_str());
   return std::make_unique<GtkPlatform>();
 }
 

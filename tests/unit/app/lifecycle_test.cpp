@@ -127,7 +127,8 @@ struct Harness {
   std::vector<std::string> journal;
 
   PlatformFactory factory() {
-    return [this]() -> std::expected<std::unique_ptr<platform::Platform>, std::string> {
+    return [this](const platform::DesktopIdentity&)
+               -> std::expected<std::unique_ptr<platform::Platform>, std::string> {
       auto made = std::make_unique<HeadlessPlatform>();
       platform = made.get();
       return made;
