@@ -15,6 +15,7 @@
 #include "services/core/platform_script.h"
 #include "services/updater/updater_service.h"
 #include "support/log.h"
+#include "tests/unit/fakes/headless_factory.h"
 
 namespace zora::app {
 namespace {
@@ -51,11 +52,8 @@ Started startProduct() {
     started.invokeKey = app.bridge().invokeKey();
     app.terminate();
   });
-  int status = run(
-      []() -> std::expected<std::unique_ptr<platform::Platform>, std::string> {
-        return std::make_unique<HeadlessPlatform>();
-      },
-      std::move(builder), testContext);
+  HeadlessPlatform* platform = nullptr;
+  int status = run(testing::headlessFactory(platform), std::move(builder), testContext);
   EXPECT_EQ(status, 0);
   return started;
 }
