@@ -11,6 +11,8 @@ packages=(
   libpcre2-dev libicu-dev libsodium-dev libcurl4-openssl-dev libarchive-dev
   # the public root certificates built into the HTTP client
   ca-certificates
+  # the page API: its bundler and the TypeScript compiler that checks its declarations
+  esbuild node-typescript
   # tests and benchmarks (libssl-dev: the local TLS servers; curl: the download benchmark)
   libgtest-dev libgmock-dev libbenchmark-dev nodejs minisign libssl-dev curl
   # a display for the real window: X server, window manager, session bus, X tools, screenshots

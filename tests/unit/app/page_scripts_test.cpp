@@ -70,7 +70,8 @@ TEST(MainWindowScripts, EveryServiceOfTheProductInTheDocumentedOrder) {
       {"bridge", wrapInFunction(std::string(scripts::kPattern) + "\n" +
                                 std::string(scripts::kBridgeTransport) + "\n" +
                                 std::string(scripts::kBridgeCore) + "\n" +
-                                std::string(scripts::kEventSystem) + "\n")},
+                                std::string(scripts::kEventSystem) + "\n" +
+                                std::string(scripts::kNativeApi) + "\n")},
       // Page scripts in service registration order: the builder's services, then the core ones.
       {"shell link", wrapInFunction(scripts::kShellLink)},
       {"path constants", wrapInFunction(fillTemplate(scripts::kPathConstants,
@@ -125,6 +126,10 @@ TEST(MainWindowScripts, ServiceScriptsComeInRegistrationOrderAndApiScriptsByName
   const auto withApi = documentStartScripts(inputs);
   EXPECT_EQ(std::vector(withApi.end() - 2, withApi.end()),
             (std::vector<std::string>{"api alpha", "api zeta"}));
+  // The global API object ends the combined bridge script, and only with the setting on.
+  const std::size_t kCombined = 3;
+  EXPECT_EQ(withoutApi[kCombined].find(scripts::kNativeApi), std::string::npos);
+  EXPECT_NE(withApi[kCombined].find(std::string(scripts::kNativeApi) + "\n"), std::string::npos);
 }
 
 }  // namespace
