@@ -74,13 +74,13 @@ class GtkPlatform final : public Platform {
 
   std::expected<std::unique_ptr<Window>, std::string> createWindow(
       const WindowSpec& spec, const WebViewSetup& setup, WindowCallbacks callbacks) override {
-    WebContext& context = contextFor(setup.dataStore);
-    // Automation only when asked for exactly, as each web view is created.
-    const char* automation = std::getenv("WEBVIEW_AUTOMATION");
-    webkit_web_context_set_automation_allowed(context.get(),
-                                              automation && std::string_view(automation) == "true");
-    auto window = std::make_unique<ShellWindow>(loop_, context.get(), context.schemes(), spec,
-                                                setup, std::move(callbacks));
+    auto window = std::make_unique<ShellWindow>(
+        loop_,
+        [this](const std::optional<WebDataStore>& store) {
+          WebContext& context = contextFor(store);
+          return WebViewContext{context.get(), context.schemes()};
+        },
+        spec, setup, std::move(callbacks));
     windows_.insert(window.get());
     window->onGone([this, raw = window.get()] { windows_.erase(raw); });
     if (menuBar_) window->setMenuBar(*menuBar_, menuActions_, hideApplication());
@@ -101,6 +101,10 @@ class GtkPlatform final : public Platform {
   WebContext& contextFor(const std::optional<WebDataStore>& store) {
     auto& context = contexts_[store];
     if (!context) context = std::make_unique<WebContext>(loop_, store);
+    // Automation only when asked for exactly, as each web view is created.
+    const char* automation = std::getenv("WEBVIEW_AUTOMATION");
+    webkit_web_context_set_automation_allowed(context->get(),
+                                              automation && std::string_view(automation) == "true");
     return *context;
   }
 

@@ -34,13 +34,15 @@ class HeadlessEventLoop final : public EventLoop {
 // the real backend's do. Main thread only.
 class HeadlessWebView final : public WebView {
  public:
-  // It fills a client area of `size`.
-  HeadlessWebView(EventLoop& loop, std::string label, WebViewSetup setup, PhysicalSize size)
+  // It lies at `position` with `size` inside its window.
+  HeadlessWebView(EventLoop& loop, std::string label, WebViewSetup setup, PhysicalPosition position,
+                  PhysicalSize size)
       : loop_(loop),
         label_(std::move(label)),
         setup_(std::move(setup)),
         url_(setup_.startUrl),
         documentUrl_(url_),
+        position_(position),
         size_(size) {}
   const std::string& label() const override { return label_; }
   // Loads at once: the new document is committed before the call returns, and the commit is
@@ -50,8 +52,11 @@ class HeadlessWebView final : public WebView {
   std::string documentUrl() const override { return documentUrl_; }
   void evaluateScript(const std::string& script) override { evaluated_.push_back(script); }
   void toggleInspector() override { inspectorOpen_ = !inspectorOpen_; }
-  PhysicalPosition position() const override { return {}; }
+  PhysicalPosition position() const override { return position_; }
   PhysicalSize size() const override { return size_; }
+  void setPosition(PhysicalPosition position) override { position_ = position; }
+  void setSize(PhysicalSize size) override { size_ = size; }
+  double scaleFactor() const override { return 1; }
   void setZoom(double factor) override { zoom_ = factor; }
   void setBackgroundColor(std::optional<Color> color) override { background_ = color; }
   void setVisible(bool visible) override { visible_ = visible; }
@@ -65,6 +70,8 @@ class HeadlessWebView final : public WebView {
   int prints() const { return prints_; }
 
   const WebViewSetup& setup() const { return setup_; }
+  // The user agent it was created with; nullopt is the engine's own.
+  std::optional<std::string> userAgent;
   const std::vector<std::string>& evaluatedScripts() const { return evaluated_; }
   bool isInspectorOpen() const { return inspectorOpen_; }
 
@@ -94,6 +101,7 @@ class HeadlessWebView final : public WebView {
   std::string documentUrl_;
   std::vector<std::string> evaluated_;
   bool inspectorOpen_ = false;
+  PhysicalPosition position_;
   PhysicalSize size_;
   double zoom_ = 1;
   std::optional<Color> background_;
@@ -167,6 +175,10 @@ class HeadlessWindow final : public Window {
 
   const std::string& label() const override { return spec_.label; }
   HeadlessWebView& webView() override { return webView_; }
+  std::expected<WebView*, std::string> addWebView(const WebViewSpec& spec,
+                                                  const WebViewSetup& setup) override;
+  void closeWebView(const std::string& label) override;
+  std::vector<WebView*> webViews() override;
   std::string title() const override { return spec_.title; }
   LogicalSize innerSize() const override { return {spec_.width, spec_.height}; }
   double scaleFactor() const override { return 1; }
@@ -224,6 +236,7 @@ class HeadlessWindow final : public Window {
   bool minimized_ = false;
   std::vector<HeadlessDrag> drags_;
   HeadlessWebView webView_;
+  std::vector<std::unique_ptr<HeadlessWebView>> furtherViews_;
   WindowCallbacks callbacks_;
   bool destroyed_ = false;
   bool hidden_ = false;
