@@ -170,6 +170,21 @@ struct LogicalSize {
   bool operator==(const LogicalSize&) const = default;
 };
 
+// The on-off settings of a window that a page request may change.
+enum class WindowSwitch {
+  Visible,
+  Resizable,
+  Decorated,
+  Maximizable,
+  Minimizable,
+  Closable,
+  Enabled,
+  Fullscreen,
+  AlwaysOnTop,
+  AlwaysOnBottom,
+  SkipTaskbar,
+};
+
 class Window {
  public:
   virtual ~Window() = default;
@@ -219,6 +234,13 @@ class Window {
   virtual void setHidden(bool hidden) = 0;
   // Light or dark appearance; nullopt follows the system.
   virtual void setTheme(std::optional<Theme> theme) = 0;
+  // Turns one of the window's settings on or off; the matching getter reports it from then on.
+  virtual void set(WindowSwitch which, bool on) = 0;
+  virtual void setTitle(const std::string& title) = 0;
+  // The client area's size.
+  virtual void setInnerSize(PhysicalSize size) = 0;
+  // Brings the window to the front with keyboard focus.
+  virtual void focus() = 0;
   // As if the user clicked the close button: the application hears closeRequested.
   virtual void requestClose() = 0;
   // Destroys the native window; the application hears destroyed.

@@ -501,6 +501,64 @@ void ShellWindow::setTheme(std::optional<Theme> theme) {
   applyTheme(theme);
 }
 
+void ShellWindow::set(WindowSwitch which, bool on) {
+  if (!window_) return;
+  auto* window = GTK_WINDOW(window_.get());
+  switch (which) {
+    case WindowSwitch::Visible:
+      gtk_widget_set_visible(window_.get(), on);
+      break;
+    case WindowSwitch::Resizable:
+      gtk_window_set_resizable(window, on);
+      break;
+    case WindowSwitch::Decorated:
+      gtk_window_set_decorated(window, on);
+      break;
+    // GTK has no such window properties: the choice is kept for the getters.
+    case WindowSwitch::Maximizable:
+      maximizable_ = on;
+      break;
+    case WindowSwitch::Minimizable:
+      minimizable_ = on;
+      break;
+    case WindowSwitch::Closable:
+      gtk_window_set_deletable(window, on);
+      break;
+    case WindowSwitch::Enabled:
+      gtk_widget_set_sensitive(window_.get(), on);
+      break;
+    case WindowSwitch::Fullscreen:
+      on ? gtk_window_fullscreen(window) : gtk_window_unfullscreen(window);
+      break;
+    case WindowSwitch::AlwaysOnTop:
+      gtk_window_set_keep_above(window, on);
+      break;
+    case WindowSwitch::AlwaysOnBottom:
+      gtk_window_set_keep_below(window, on);
+      break;
+    case WindowSwitch::SkipTaskbar:
+      gtk_window_set_skip_taskbar_hint(window, on);
+      break;
+  }
+}
+
+void ShellWindow::setTitle(const std::string& title) {
+  if (window_) gtk_window_set_title(GTK_WINDOW(window_.get()), title.c_str());
+}
+
+// GTK sizes the client area in logical pixels.
+void ShellWindow::setInnerSize(PhysicalSize size) {
+  if (!window_) return;
+  const double scale = scaleFactor();
+  gtk_window_resize(GTK_WINDOW(window_.get()),
+                    std::max(1, static_cast<int>(std::lround(size.width / scale))),
+                    std::max(1, static_cast<int>(std::lround(size.height / scale))));
+}
+
+void ShellWindow::focus() {
+  if (window_) gtk_window_present(GTK_WINDOW(window_.get()));
+}
+
 void ShellWindow::requestClose() {
   if (window_ && callbacks_.closeRequested) loop_.post(callbacks_.closeRequested);
 }

@@ -58,6 +58,10 @@ class ShellWindow final : public Window {
   void setTheme(std::optional<Theme> theme) override;
   TitleBarStyle titleBarStyle() const override { return titleBarStyle_; }
   bool isTitleHidden() const override { return titleHidden_; }
+  void set(WindowSwitch which, bool on) override;
+  void setTitle(const std::string& title) override;
+  void setInnerSize(PhysicalSize size) override;
+  void focus() override;
   void requestClose() override;
   void destroy() override;
 

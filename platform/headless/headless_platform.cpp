@@ -139,6 +139,49 @@ std::expected<void, std::string> HeadlessWindow::startDrag(HeadlessDrag drag) {
 
 HeadlessWindow::~HeadlessWindow() = default;
 
+void HeadlessWindow::set(WindowSwitch which, bool on) {
+  switch (which) {
+    case WindowSwitch::Visible:
+      spec_.visible = on;
+      break;
+    case WindowSwitch::Resizable:
+      spec_.resizable = on;
+      break;
+    case WindowSwitch::Decorated:
+      spec_.decorations = on;
+      break;
+    case WindowSwitch::Maximizable:
+      spec_.maximizable = on;
+      break;
+    case WindowSwitch::Minimizable:
+      spec_.minimizable = on;
+      break;
+    case WindowSwitch::Closable:
+      spec_.closable = on;
+      break;
+    case WindowSwitch::Enabled:
+      enabled_ = on;
+      break;
+    case WindowSwitch::Fullscreen:
+      spec_.fullscreen = on;
+      break;
+    case WindowSwitch::AlwaysOnTop:
+      spec_.alwaysOnTop = on;
+      break;
+    case WindowSwitch::AlwaysOnBottom:
+      spec_.alwaysOnBottom = on;
+      break;
+    case WindowSwitch::SkipTaskbar:
+      spec_.skipTaskbar = on;
+      break;
+  }
+}
+
+void HeadlessWindow::setInnerSize(PhysicalSize size) {
+  spec_.width = size.width;
+  spec_.height = size.height;
+}
+
 RecordedReply::~RecordedReply() {
   if (!done()) abandon();
 }

@@ -188,11 +188,11 @@ class HeadlessWindow final : public Window {
   PhysicalPosition outerPosition() const override { return position_; }
   void setOuterPosition(PhysicalPosition position) override { position_ = position; }
   bool isVisible() const override { return spec_.visible; }
-  bool isFocused() const override { return spec_.focus && spec_.visible; }
+  bool isFocused() const override { return focused_ && spec_.visible; }
   bool isMaximizable() const override { return spec_.maximizable; }
   bool isMinimizable() const override { return spec_.minimizable; }
   bool isClosable() const override { return spec_.closable; }
-  bool isEnabled() const override { return true; }
+  bool isEnabled() const override { return enabled_; }
   bool isFullscreen() const override { return spec_.fullscreen; }
   bool isMaximized() const override { return maximized_; }
   bool isMinimized() const override { return minimized_; }
@@ -212,6 +212,13 @@ class HeadlessWindow final : public Window {
   bool isDecorated() const override { return spec_.decorations; }
   TitleBarStyle titleBarStyle() const override { return spec_.titleBarStyle; }
   bool isTitleHidden() const override { return spec_.hiddenTitle; }
+  void set(WindowSwitch which, bool on) override;
+  void setTitle(const std::string& title) override { spec_.title = title; }
+  void setInnerSize(PhysicalSize size) override;
+  void focus() override { focused_ = true; }
+  bool isAlwaysOnTop() const { return spec_.alwaysOnTop; }
+  bool isAlwaysOnBottom() const { return spec_.alwaysOnBottom; }
+  bool skipsTaskbar() const { return spec_.skipTaskbar; }
   void requestClose() override;
   void destroy() override;
 
@@ -240,6 +247,8 @@ class HeadlessWindow final : public Window {
   WindowCallbacks callbacks_;
   bool destroyed_ = false;
   bool hidden_ = false;
+  bool focused_ = spec_.focus;
+  bool enabled_ = true;
   std::optional<Theme> theme_;
 };
 

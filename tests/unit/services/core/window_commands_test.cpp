@@ -13,6 +13,7 @@ using nlohmann::json;
 using platform::PhysicalPosition;
 using platform::PhysicalSize;
 using platform::headless::HeadlessWebView;
+using platform::headless::HeadlessWindow;
 using Owner = ResourceRegistries::Owner;
 
 // A further web view "side" in the main window, at 10,20 with 300 x 200.
@@ -222,6 +223,94 @@ TEST_F(FurtherWebviewTest, ClosingAWindowsOwnWebViewClosesTheWindowWithItsFurthe
             R"(ok [{"windowLabel":"main","label":"main"},{"windowLabel":"main","label":"side"}])");
   EXPECT_EQ(registry(Owner::Webview, "inner"), nullptr);
   EXPECT_EQ(registry(Owner::Webview, "second"), nullptr);
+}
+
+// The window commands that the product's grant does not admit, for a grant that does: each
+// changes what the window's getters report.
+class WindowSettingsTest : public AppearanceTest {
+ protected:
+  template <class Fn>
+  auto onWindow(Fn read) {
+    return onMain([&] { return read(static_cast<HeadlessWindow&>(*app_->window("second"))); })
+        .value();
+  }
+};
+
+TEST_F(WindowSettingsTest, SwitchesReachTheWindow) {
+  using Read = std::function<bool(HeadlessWindow&)>;
+  const std::vector<std::tuple<std::string, Read>> switches = {
+      {"set_resizable", [](HeadlessWindow& w) { return w.isResizable(); }},
+      {"set_decorations", [](HeadlessWindow& w) { return w.isDecorated(); }},
+      {"set_maximizable", [](HeadlessWindow& w) { return w.isMaximizable(); }},
+      {"set_minimizable", [](HeadlessWindow& w) { return w.isMinimizable(); }},
+      {"set_closable", [](HeadlessWindow& w) { return w.isClosable(); }},
+      {"set_enabled", [](HeadlessWindow& w) { return w.isEnabled(); }},
+      {"set_fullscreen", [](HeadlessWindow& w) { return w.isFullscreen(); }},
+      {"set_always_on_top", [](HeadlessWindow& w) { return w.isAlwaysOnTop(); }},
+      {"set_always_on_bottom", [](HeadlessWindow& w) { return w.isAlwaysOnBottom(); }},
+      {"set_skip_taskbar", [](HeadlessWindow& w) { return w.skipsTaskbar(); }},
+  };
+  for (const auto& [command, read] : switches) {
+    for (bool on : {true, false, true}) {
+      EXPECT_EQ(call("plugin:window|" + command, {{"label", "second"}, {"value", on}}), "ok null")
+          << command;
+      EXPECT_EQ(onWindow(read), on) << command;
+    }
+    EXPECT_EQ(call("plugin:window|" + command, {{"label", "second"}, {"value", "yes"}}),
+              error(fmt::format("invalid args `value` for command `{}`: invalid type: string "
+                                "\"yes\", expected a boolean",
+                                command)));
+    EXPECT_EQ(call("plugin:window|" + command, {{"label", "nope"}, {"value", true}}),
+              error("window not found"));
+    EXPECT_TRUE(onWindow(read)) << command;
+  }
+}
+
+TEST_F(WindowSettingsTest, TitleGeometryVisibilityFocusAndDestroy) {
+  EXPECT_EQ(call("plugin:window|set_title", {{"label", "second"}, {"value", "Renamed"}}),
+            "ok null");
+  EXPECT_EQ(call("plugin:window|title", {{"label", "second"}}), R"(ok "Renamed")");
+  EXPECT_EQ(
+      call("plugin:window|set_size",
+           {{"label", "second"}, {"value", {{"Logical", {{"width", 320}, {"height", 240}}}}}}),
+      "ok null");
+  EXPECT_EQ(call("plugin:window|inner_size", {{"label", "second"}}),
+            R"(ok {"width":320,"height":240})");
+  EXPECT_EQ(call("plugin:window|set_position",
+                 {{"label", "second"}, {"value", {{"Physical", {{"x", -5}, {"y", 70}}}}}}),
+            "ok null");
+  EXPECT_EQ(call("plugin:window|outer_position", {{"label", "second"}}), R"(ok {"x":-5,"y":70})");
+  EXPECT_EQ(call("plugin:window|set_size", {{"label", "second"}, {"value", {{"width", 1}}}}),
+            error("invalid args `value` for command `set_size`: unknown variant `width`, expected "
+                  "one of `Physical`, `Logical`"));
+
+  EXPECT_EQ(call("plugin:window|hide", {{"label", "second"}}), "ok null");
+  EXPECT_EQ(call("plugin:window|is_visible", {{"label", "second"}}), "ok false");
+  EXPECT_EQ(call("plugin:window|show", {{"label", "second"}}), "ok null");
+  EXPECT_EQ(call("plugin:window|is_visible", {{"label", "second"}}), "ok true");
+  ASSERT_EQ(call("plugin:window|create",
+                 {{"options",
+                   {{"label", "quiet"}, {"focus", false}, {"url", std::string(kOrigin) + "/q"}}}}),
+            "ok null");
+  EXPECT_EQ(call("plugin:window|is_focused", {{"label", "quiet"}}), "ok false");
+  EXPECT_EQ(call("plugin:window|set_focus", {{"label", "quiet"}}), "ok null");
+  EXPECT_EQ(call("plugin:window|is_focused", {{"label", "quiet"}}), "ok true");
+
+  // Destroying skips the close request: a page listening to it cannot hold the window.
+  ASSERT_EQ(call("plugin:event|listen",
+                 {{"event", "native://close-requested"},
+                  {"target", {{"kind", "Window"}, {"label", "second"}}},
+                  {"handler", 1}},
+                 "second")
+                .substr(0, 2),
+            "ok");
+  EXPECT_EQ(call("plugin:window|destroy", {{"label", "second"}}), "ok null");
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (onMain([&] { return app_->window("second") != nullptr; }).value_or(false) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(call("plugin:window|get_all_windows", json::object()), R"(ok ["main","quiet"])");
 }
 
 }  // namespace
