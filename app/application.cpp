@@ -76,22 +76,83 @@ std::expected<void, std::string> Application::registerService(
   return {};
 }
 
+bool Application::labelTaken(const std::string& label) const {
+  return windows_.contains(label) || furtherWebviews_.contains(label);
+}
+
 std::expected<void, std::string> Application::createWindow(const platform::WindowSpec& spec) {
-  if (windows_.contains(spec.label)) {
+  if (labelTaken(spec.label)) {
     return std::unexpected(fmt::format("a webview with label `{}` already exists", spec.label));
   }
-  auto startUrl = resolveStartUrl(spec, context_.config.frontend);
+  auto startUrl = resolveStartUrl(spec.url, context_.config.frontend);
   if (!startUrl) return std::unexpected(startUrl.error());
   const std::string label = spec.label;
-  auto window = platform_.createWindow(spec, webViewSetup(spec, *startUrl), windowCallbacks(label));
+  auto window = platform_.createWindow(spec,
+                                       webViewSetup({.windowLabel = label,
+                                                     .webviewLabel = label,
+                                                     .startUrl = *startUrl,
+                                                     .devtools = spec.devtools.value_or(true),
+                                                     .incognito = spec.incognito}),
+                                       windowCallbacks(label));
   if (!window) return std::unexpected(window.error());
   windows_.emplace(label, std::move(*window));
-  events_->openWebview(label);
   registries_.open(ResourceRegistries::Owner::Window, label);
-  registries_.open(ResourceRegistries::Owner::Webview, label);
+  openWebviewState(label);
   services::core::emitWindowCreated(*events_, label);
   services::core::emitWebviewCreated(*events_, label);
   return {};
+}
+
+std::expected<void, std::string> Application::createWebview(const std::string& windowLabel,
+                                                            const platform::WebViewSpec& spec) {
+  platform::Window* holder = window(windowLabel);
+  if (!holder) return std::unexpected("window not found");
+  if (labelTaken(spec.label)) {
+    return std::unexpected(fmt::format("a webview with label `{}` already exists", spec.label));
+  }
+  auto startUrl = resolveStartUrl(spec.url, context_.config.frontend);
+  if (!startUrl) return std::unexpected(startUrl.error());
+  auto added = holder->addWebView(spec, webViewSetup({.windowLabel = windowLabel,
+                                                      .webviewLabel = spec.label,
+                                                      .startUrl = *startUrl,
+                                                      .incognito = spec.incognito}));
+  if (!added) return std::unexpected(added.error());
+  furtherWebviews_.emplace(spec.label, windowLabel);
+  openWebviewState(spec.label);
+  services::core::emitWebviewCreated(*events_, spec.label);
+  return {};
+}
+
+void Application::closeWebview(const std::string& label) {
+  if (platform::Window* own = window(label)) {
+    own->requestClose();
+    return;
+  }
+  auto found = furtherWebviews_.find(label);
+  if (found == furtherWebviews_.end()) return;
+  const std::string windowLabel = found->second;
+  furtherWebviews_.erase(found);
+  if (platform::Window* holder = window(windowLabel)) holder->closeWebView(label);
+  releaseWebviewState(label);
+}
+
+std::vector<std::pair<std::string, std::string>> Application::webviewReferences() {
+  std::vector<std::pair<std::string, std::string>> references;
+  for (const auto& [label, window] : windows_) {
+    for (platform::WebView* view : window->webViews())
+      references.emplace_back(label, view->label());
+  }
+  return references;
+}
+
+void Application::openWebviewState(const std::string& label) {
+  events_->openWebview(label);
+  registries_.open(ResourceRegistries::Owner::Webview, label);
+}
+
+void Application::releaseWebviewState(const std::string& label) {
+  registries_.release(ResourceRegistries::Owner::Webview, label);
+  events_->forgetWebview(label);
 }
 
 platform::WindowCallbacks Application::windowCallbacks(const std::string& label) {
@@ -139,15 +200,14 @@ void Application::announce(services::core::WindowEventKind kind,
   deliver(std::move(event));
 }
 
-// The main window and its web view share their label.
-platform::WebViewSetup Application::webViewSetup(const platform::WindowSpec& spec,
-                                                 const std::string& startUrl) {
-  const std::string& label = spec.label;
+platform::WebViewSetup Application::webViewSetup(const WebViewPlace& place) {
+  const std::string& label = place.webviewLabel;
   platform::WebViewSetup setup;
-  setup.startUrl = startUrl;
-  setup.devtools = spec.devtools.value_or(true);
-  // Cookies and storage outlive the run, in the application's own folders.
-  setup.dataStore = platform::applicationDataStore(context_.directories);
+  setup.startUrl = place.startUrl;
+  setup.devtools = place.devtools;
+  // Cookies and storage outlive the run, in the application's own folders, unless the web view
+  // is private.
+  if (!place.incognito) setup.dataStore = platform::applicationDataStore(context_.directories);
   setup.allowNavigation = [this, label](const std::string& url) {
     return std::ranges::all_of(services_,
                                [&](const auto& s) { return s->onNavigation(label, url); });
@@ -161,16 +221,16 @@ platform::WebViewSetup Application::webViewSetup(const platform::WindowSpec& spe
     events_->replaceDocument(label);
   };
   setup.allowMediaCapture = [this](const std::string& url) { return bridge_->isLocal(url); };
-  setup.schemeHandlers.emplace("ipc", bridge_->schemeHandler(label, label));
+  setup.schemeHandlers.emplace("ipc", bridge_->schemeHandler(place.windowLabel, label));
   setup.schemeHandlers.emplace(
       "appcontent",
       appContentHandler(context_.assets, context_.config.security.contentSecurityPolicy,
-                        webviewOrigin(startUrl)));
-  setup.onMessage = bridge_->messageHandler(label, label);
+                        webviewOrigin(place.startUrl)));
+  setup.onMessage = bridge_->messageHandler(place.windowLabel, label);
 
   setup.documentStartScripts = documentStartScripts({
       .invokeKey = bridge_->invokeKey(),
-      .windowLabel = label,
+      .windowLabel = place.windowLabel,
       .webviewLabel = label,
       .freezePrototype = context_.config.security.freezeObjectPrototype,
       .globalApi = context_.config.globalApi,
@@ -243,9 +303,14 @@ void Application::onDestroyed(const std::string& label) {
   if (windows_.erase(label) == 0) return;
   services::core::emitWindowEvent(*events_, label, services::core::WindowEventKind::Destroyed,
                                   "null");
-  registries_.release(ResourceRegistries::Owner::Webview, label);
+  // The window's further web views went with it.
+  std::erase_if(furtherWebviews_, [&](const auto& entry) {
+    if (entry.second != label) return false;
+    releaseWebviewState(entry.first);
+    return true;
+  });
+  releaseWebviewState(label);
   registries_.release(ResourceRegistries::Owner::Window, label);
-  events_->forgetWebview(label);
   deliver(run_event::WindowEvent{label, run_event::WindowEvent::Kind::Destroyed});
   if (windows_.empty()) exitRequested(std::nullopt);
 }
@@ -269,8 +334,13 @@ std::optional<RgbaPixels> Application::defaultWindowIcon() const {
 }
 
 platform::WebView* Application::webview(const std::string& label) {
-  platform::Window* owner = window(label);
-  return owner ? &owner->webView() : nullptr;
+  if (platform::Window* owner = window(label)) return &owner->webView();
+  auto found = furtherWebviews_.find(label);
+  platform::Window* holder = found == furtherWebviews_.end() ? nullptr : window(found->second);
+  if (!holder) return nullptr;
+  auto views = holder->webViews();
+  auto view = std::ranges::find(views, label, &platform::WebView::label);
+  return view == views.end() ? nullptr : *view;
 }
 
 std::expected<void, std::string> Application::setApplicationHidden(bool hidden) {

@@ -68,6 +68,10 @@ class Application final : public AppHandle {
   platform::Window* window(const std::string& label) override;
   platform::WebView* webview(const std::string& label) override;
   std::vector<std::string> windowLabels() const override;
+  std::expected<void, std::string> createWebview(const std::string& windowLabel,
+                                                 const platform::WebViewSpec& spec) override;
+  void closeWebview(const std::string& label) override;
+  std::vector<std::pair<std::string, std::string>> webviewReferences() override;
   platform::Screen& screen() override { return platform_.screen(); }
   platform::MenuSystem& menus() override { return platform_.menus(); }
   std::expected<void, std::string> setApplicationHidden(bool hidden) override;
@@ -89,8 +93,19 @@ class Application final : public AppHandle {
                 run_event::WindowEvent event);
   void exitRequested(std::optional<int> code);
   void cleanup();
-  platform::WebViewSetup webViewSetup(const platform::WindowSpec& spec,
-                                      const std::string& startUrl);
+  // What every web view is created with: its scripts, transports and handlers.
+  struct WebViewPlace {
+    std::string windowLabel;
+    std::string webviewLabel;
+    std::string startUrl;
+    bool devtools = true;
+    bool incognito = false;
+  };
+  platform::WebViewSetup webViewSetup(const WebViewPlace& place);
+  // A web view's registry and listeners, opened as it comes and released as it goes.
+  void openWebviewState(const std::string& label);
+  void releaseWebviewState(const std::string& label);
+  bool labelTaken(const std::string& label) const;
 
   platform::Platform& platform_;
   AppContext context_;
@@ -98,6 +113,8 @@ class Application final : public AppHandle {
   RunEventCallback callback_;
   std::vector<std::unique_ptr<ServicePlugin>> services_;
   std::map<std::string, std::unique_ptr<platform::Window>> windows_;
+  // The further web views, by label, with the label of the window that holds each.
+  std::map<std::string, std::string> furtherWebviews_;
   std::unique_ptr<Bridge> bridge_;
   std::unique_ptr<services::core::EventSystem> events_;  // evaluates through the bridge
   ResourceRegistries registries_;

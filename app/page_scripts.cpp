@@ -23,6 +23,8 @@ std::vector<std::string> documentStartScripts(const PageScriptInputs& inputs) {
                                 scripts::kEventSystem}) {
     combined.append(part).append("\n");
   }
+  // The global API object goes last in the same function, so it finds the bridge complete.
+  if (inputs.globalApi) combined.append(scripts::kNativeApi).append("\n");
   out.push_back(wrapInFunction(combined));
 
   for (const std::string& script : inputs.services.pageScripts) {

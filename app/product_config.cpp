@@ -61,7 +61,8 @@ json servicesSettings() {
 
 AppConfig productConfig() {
   AppConfig config;
-  config.identity = {"Zoraradod", settings::kVersion, "dav.uvarez.adida", std::nullopt};
+  config.identity = {settings::kProductName, settings::kVersion, settings::kIdentifier,
+                     std::nullopt};
   config.windows = {mainWindow()};
   config.security = securityPolicy();
   config.frontend = {settings::kWebAppUrl, "http://127.0.0.1:8000/", std::nullopt, std::nullopt};

@@ -17,17 +17,17 @@ bool hasScheme(std::string_view url, std::string_view scheme) {
 
 }  // namespace
 
-std::expected<std::string, std::string> resolveStartUrl(const platform::WindowSpec& spec,
+std::expected<std::string, std::string> resolveStartUrl(const platform::WindowUrl& start,
                                                         const FrontendConfig& frontend) {
   std::string url;
-  if (spec.url.kind == platform::WindowUrl::Kind::External) {
-    url = spec.url.value;
-  } else if (spec.url.value == "index.html") {
+  if (start.kind == platform::WindowUrl::Kind::External) {
+    url = start.value;
+  } else if (start.value == "index.html") {
     url = frontend.frontendUrl;
   } else {
     auto base = url::Url::parse(frontend.frontendUrl);
     if (!base) return std::unexpected(base.error());
-    auto joined = url::Url::parse(spec.url.value, &*base);
+    auto joined = url::Url::parse(start.value, &*base);
     if (!joined) return std::unexpected(joined.error());
     url = joined->href();
   }

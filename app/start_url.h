@@ -1,5 +1,5 @@
 #pragma once
-// The URL a window's web view loads first.
+// The URL a web view loads first.
 
 #include <expected>
 #include <string>
@@ -11,7 +11,7 @@ namespace zora::app {
 
 // "index.html" loads the front-end URL unchanged, other app paths are resolved against it, and an
 // absolute URL is used as it is; "data" URLs are refused.
-std::expected<std::string, std::string> resolveStartUrl(const platform::WindowSpec& spec,
+std::expected<std::string, std::string> resolveStartUrl(const platform::WindowUrl& start,
                                                         const FrontendConfig& frontend);
 
 }  // namespace zora::app

@@ -51,7 +51,8 @@ int run(const PlatformFactory& makePlatform, AppBuilder builder,
     return kPanicExitStatus;
   }
 
-  auto platform = makePlatform();
+  const IdentityConfig& identity = context->config.identity;
+  auto platform = makePlatform({identity.identifier, identity.productName});
   if (!platform) panic("error while running the application: " + platform.error());
   auto app = std::move(builder).build(**platform, std::move(*context));
   if (!app) panic("error while running the application: " + app.error());

@@ -14,8 +14,9 @@
 
 namespace zora::app {
 
-using PlatformFactory =
-    std::function<std::expected<std::unique_ptr<platform::Platform>, std::string>()>;
+// Makes the platform for an application known to the desktop as `identity`.
+using PlatformFactory = std::function<std::expected<std::unique_ptr<platform::Platform>, std::string>(
+    const platform::DesktopIdentity& identity)>;
 using ContextFactory = std::function<AppContext()>;
 
 inline constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;

@@ -56,6 +56,17 @@ class AppHandle {
   // Creates a window and its web view, with the page scripts and transports every window gets;
   // refuses a label that is taken. Main thread only.
   virtual std::expected<void, std::string> createWindow(const platform::WindowSpec& spec) = 0;
+  // Adds a further web view to the window `windowLabel`, with the page scripts and transports
+  // every web view gets. Fails with "window not found" without that window and refuses a label
+  // that a window or web view has. Main thread only.
+  virtual std::expected<void, std::string> createWebview(const std::string& windowLabel,
+                                                         const platform::WebViewSpec& spec) = 0;
+  // Closes a web view. A window's own web view closes its window as the close button does; a
+  // further one goes at once, with its resources and listeners. Main thread only.
+  virtual void closeWebview(const std::string& label) = 0;
+  // Every web view as (window label, web-view label): windows in label order, each window's own
+  // web view first. Main thread only.
+  virtual std::vector<std::pair<std::string, std::string>> webviewReferences() = 0;
   // The monitors and the pointer. Main thread only.
   virtual platform::Screen& screen() = 0;
   // The application's, the windows' and the context menus, and the tray icons. Main thread only.

@@ -13,8 +13,19 @@ namespace {
 
 using nlohmann::json;
 using platform::Color;
+using platform::WebViewSpec;
 using platform::WindowSpec;
 using Result = std::expected<void, std::string>;
+
+// The record a pointer to member belongs to.
+template <class>
+struct MemberOf;
+template <class Record, class Value>
+struct MemberOf<Value Record::*> {
+  using type = Record;
+};
+template <auto Member>
+using MemberOwner = typename MemberOf<decltype(Member)>::type;
 
 std::string lowerAscii(std::string_view text) {
   std::string out(text);
@@ -113,28 +124,59 @@ Result readColor(std::string_view, const json& v, std::optional<Color>& out) {
   return {};
 }
 
+// One key of a record read from the page, with the reader of its member.
+template <class Record>
 struct Field {
   std::string_view key;
   std::string_view alias;  // kebab-case form, empty when there is none
-  std::function<Result(std::string_view, const json&, WindowSpec&)> apply;
+  std::function<Result(std::string_view, const json&, Record&)> apply;
+  bool required = false;
 };
 
-template <auto Member>
-Field field(std::string_view key, std::string_view alias = {}) {
-  return {key, alias, [](std::string_view k, const json& v, WindowSpec& spec) {
-            return read(k, v, spec.*Member);
+template <auto Member, class Record = MemberOwner<Member>>
+Field<Record> field(std::string_view key, std::string_view alias = {}) {
+  return {key, alias, [](std::string_view k, const json& v, Record& record) {
+            return read(k, v, record.*Member);
           }};
 }
 
-template <auto Member, auto Reader>
-Field custom(std::string_view key, std::string_view alias = {}) {
-  return {key, alias, [](std::string_view k, const json& v, WindowSpec& spec) {
-            return Reader(k, v, spec.*Member);
+template <auto Member, class Record = MemberOwner<Member>>
+Field<Record> requiredField(std::string_view key) {
+  Field<Record> f = field<Member>(key);
+  f.required = true;
+  return f;
+}
+
+template <auto Member, auto Reader, class Record = MemberOwner<Member>>
+Field<Record> custom(std::string_view key, std::string_view alias = {}) {
+  return {key, alias, [](std::string_view k, const json& v, Record& record) {
+            return Reader(k, v, record.*Member);
           }};
 }
 
-const std::vector<Field>& fields() {
-  static const std::vector<Field> kFields = {
+// Absent keys keep the record's defaults; a required one missing is refused.
+template <class Record>
+std::expected<Record, std::string> readRecord(const json& value,
+                                              const std::vector<Field<Record>>& fields) {
+  Record record;
+  for (const Field<Record>& f : fields) {
+    auto found = value.find(f.key);
+    std::string_view key = f.key;
+    if (found == value.end() && !f.alias.empty()) {
+      found = value.find(f.alias);
+      key = f.alias;
+    }
+    if (found == value.end()) {
+      if (f.required) return std::unexpected(fmt::format("missing field `{}`", f.key));
+      continue;
+    }
+    if (auto ok = f.apply(key, *found, record); !ok) return std::unexpected(ok.error());
+  }
+  return record;
+}
+
+const std::vector<Field<WindowSpec>>& windowFields() {
+  static const std::vector<Field<WindowSpec>> kFields = {
       field<&WindowSpec::label>("label"),
       field<&WindowSpec::create>("create"),
       custom<&WindowSpec::url, readUrl>("url"),
@@ -186,6 +228,26 @@ const std::vector<Field>& fields() {
       custom<&WindowSpec::backgroundColor, readColor>("backgroundColor", "background-color"),
       custom<&WindowSpec::backgroundThrottling, readRaw>("backgroundThrottling",
                                                          "background-throttling"),
+  };
+  return kFields;
+}
+
+const std::vector<Field<WebViewSpec>>& webViewFields() {
+  static const std::vector<Field<WebViewSpec>> kFields = {
+      custom<&WebViewSpec::url, readUrl>("url"),
+      field<&WebViewSpec::userAgent>("userAgent"),
+      field<&WebViewSpec::dragDropEnabled>("dragDropEnabled"),
+      requiredField<&WebViewSpec::x>("x"),
+      requiredField<&WebViewSpec::y>("y"),
+      requiredField<&WebViewSpec::width>("width"),
+      requiredField<&WebViewSpec::height>("height"),
+      field<&WebViewSpec::transparent>("transparent"),
+      field<&WebViewSpec::focus>("focus"),
+      field<&WebViewSpec::acceptFirstMouse>("acceptFirstMouse"),
+      custom<&WebViewSpec::windowEffects, readRaw>("windowEffects"),
+      field<&WebViewSpec::incognito>("incognito"),
+      field<&WebViewSpec::zoomHotkeysEnabled>("zoomHotkeysEnabled"),
+      custom<&WebViewSpec::backgroundThrottling, readRaw>("backgroundThrottling"),
   };
   return kFields;
 }
@@ -292,18 +354,13 @@ std::expected<Color, std::string> colorFromJson(const json& value) {
 std::expected<WindowSpec, std::string> windowSpecFromJson(const json& value) {
   if (!value.is_object())
     return std::unexpected("invalid type: expected a window description object");
-  WindowSpec spec;
-  for (const Field& f : fields()) {
-    auto found = value.find(f.key);
-    std::string_view key = f.key;
-    if (found == value.end() && !f.alias.empty()) {
-      found = value.find(f.alias);
-      key = f.alias;
-    }
-    if (found == value.end()) continue;
-    if (auto ok = f.apply(key, *found, spec); !ok) return std::unexpected(ok.error());
-  }
-  return spec;
+  return readRecord(value, windowFields());
+}
+
+std::expected<WebViewSpec, std::string> webViewSpecFromJson(const json& value) {
+  if (!value.is_object())
+    return std::unexpected("invalid type: expected a web-view options object");
+  return readRecord(value, webViewFields());
 }
 
 }  // namespace zora

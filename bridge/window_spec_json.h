@@ -1,6 +1,6 @@
 #pragma once
-// Reading a window description and colours from a page's JSON. Keys are camelCase, a few also in
-// kebab-case; absent keys keep their defaults; unknown keys are ignored.
+// Reading a window description, a web view's options and colours from a page's JSON. Keys are
+// camelCase, a few also in kebab-case; absent keys keep their defaults; unknown keys are ignored.
 
 #include <expected>
 #include <nlohmann/json.hpp>
@@ -11,6 +11,10 @@
 namespace zora {
 
 std::expected<platform::WindowSpec, std::string> windowSpecFromJson(const nlohmann::json& value);
+
+// The options of a further web view; its place and size (`x`, `y`, `width`, `height`) are
+// required. The label is the request's own, not an option.
+std::expected<platform::WebViewSpec, std::string> webViewSpecFromJson(const nlohmann::json& value);
 
 // A colour as "#rgb", "#rrggbb" or "#rrggbbaa", as [r, g, b] or [r, g, b, a], or as
 // {"red", "green", "blue", "alpha"}.

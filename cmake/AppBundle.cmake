@@ -6,8 +6,8 @@
 #                 EXECUTABLE_NAME <file name> VERSION <version> [ALL])
 #   a custom target that remakes the bundle folder whenever the program changes.
 #
-# Run as a script (cmake -P) with PROGRAM (a file), FOLDER, EXECUTABLE_NAME and VERSION to make
-# one bundle folder, replacing whatever was there; with STRIP (a strip program) the bundle's copy
+# Run as a script (cmake -P) with PROGRAM (a file), FOLDER, EXECUTABLE_NAME, VERSION, ZORA_APP_ID
+# and ZORA_PRODUCT_NAME to make one bundle folder, replacing whatever was there; with STRIP (a strip program) the bundle's copy
 # of the program loses its debugging information, as a shipped one does.
 
 if(CMAKE_SCRIPT_MODE_FILE)
@@ -42,7 +42,8 @@ function(zora_app_bundle_command out program folder executable_name version)
   endif()
   set(${out}
       COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -DFOLDER=${folder}
-              -DEXECUTABLE_NAME=${executable_name} -DVERSION=${version} ${strip}
+              -DEXECUTABLE_NAME=${executable_name} -DVERSION=${version}
+              -DZORA_APP_ID=${ZORA_APP_ID} -DZORA_PRODUCT_NAME=${ZORA_PRODUCT_NAME} ${strip}
               -P ${ZORA_APP_BUNDLE_SCRIPT}
       PARENT_SCOPE)
 endfunction()

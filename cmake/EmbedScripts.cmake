@@ -48,10 +48,13 @@ if(CMAKE_SCRIPT_MODE_FILE)
   return()
 endif()
 
-# zora_embed_scripts(<target>): the library of every page script of the tree.
+# zora_embed_scripts(<target> [<generated script>...]): the library of every page script of the
+# tree (page/*.js, and services/**/*.js), plus the given scripts that the build generates. The
+# modules under page/api are not scripts of their own: they reach the page through their bundle.
 function(zora_embed_scripts target)
-  file(GLOB_RECURSE scripts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/page/*.js
-       ${PROJECT_SOURCE_DIR}/services/*.js)
+  file(GLOB page_scripts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/page/*.js)
+  file(GLOB_RECURSE service_scripts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/services/*.js)
+  set(scripts ${page_scripts} ${service_scripts} ${ARGN})
   list(SORT scripts)
   set(out ${CMAKE_BINARY_DIR}/generated)
   add_custom_command(

@@ -1,6 +1,6 @@
 #pragma once
-// A native window with its one web view. Created by the Platform from a WindowSpec; every call
-// is made on the main thread.
+// A native window with its own web view and any further ones. Created by the Platform from a
+// WindowSpec; every call is made on the main thread.
 
 #include <cstdint>
 #include <expected>
@@ -148,6 +148,12 @@ class WebView {
   // Where the web view lies inside its window, in physical pixels.
   virtual PhysicalPosition position() const = 0;
   virtual PhysicalSize size() const = 0;
+  // Places the web view there from now on, whatever the window's size; a web view that filled
+  // its window no longer follows it.
+  virtual void setPosition(PhysicalPosition position) = 0;
+  virtual void setSize(PhysicalSize size) = 0;
+  // Physical pixels per logical unit where the web view is shown.
+  virtual double scaleFactor() const = 0;
   // The page zoom factor: 1 is 100 %.
   virtual void setZoom(double factor) = 0;
   // What shows where the page draws nothing; nullopt is the engine's default.
@@ -164,11 +170,35 @@ struct LogicalSize {
   bool operator==(const LogicalSize&) const = default;
 };
 
+// The on-off settings of a window that a page request may change.
+enum class WindowSwitch {
+  Visible,
+  Resizable,
+  Decorated,
+  Maximizable,
+  Minimizable,
+  Closable,
+  Enabled,
+  Fullscreen,
+  AlwaysOnTop,
+  AlwaysOnBottom,
+  SkipTaskbar,
+};
+
 class Window {
  public:
   virtual ~Window() = default;
   virtual const std::string& label() const = 0;
+  // The window's own web view, which shares its label.
   virtual WebView& webView() = 0;
+  // A further web view over the window's own, at the spec's place; the window owns it until
+  // closeWebView() or its own end.
+  virtual std::expected<WebView*, std::string> addWebView(const WebViewSpec& spec,
+                                                          const WebViewSetup& setup) = 0;
+  // Closes a further web view at once: it calls none of its handlers again.
+  virtual void closeWebView(const std::string& label) = 0;
+  // The window's own web view first, then the further ones in the order they were added.
+  virtual std::vector<WebView*> webViews() = 0;
   virtual std::string title() const = 0;
   virtual LogicalSize innerSize() const = 0;
   // Geometry in physical pixels: the client area (inner) and the frame around it (outer).
@@ -204,6 +234,13 @@ class Window {
   virtual void setHidden(bool hidden) = 0;
   // Light or dark appearance; nullopt follows the system.
   virtual void setTheme(std::optional<Theme> theme) = 0;
+  // Turns one of the window's settings on or off; the matching getter reports it from then on.
+  virtual void set(WindowSwitch which, bool on) = 0;
+  virtual void setTitle(const std::string& title) = 0;
+  // The client area's size.
+  virtual void setInnerSize(PhysicalSize size) = 0;
+  // Brings the window to the front with keyboard focus.
+  virtual void focus() = 0;
   // As if the user clicked the close button: the application hears closeRequested.
   virtual void requestClose() = 0;
   // Destroys the native window; the application hears destroyed.

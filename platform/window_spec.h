@@ -76,4 +76,23 @@ struct WindowSpec {
   std::optional<std::string> backgroundThrottling;
 };
 
+// A further web view inside a window, as a page request asks for it: its place and size in
+// logical units from the client area's top-left corner, and the options of its web view.
+struct WebViewSpec {
+  std::string label;
+  WindowUrl url;  // the application's start page unless the request names another
+  std::optional<std::string> userAgent;
+  bool dragDropEnabled = true;
+  double x = 0, y = 0, width = 0, height = 0;
+  bool transparent = false;
+  bool focus = true;
+  // Effects, the first click and throttling are settings of other systems' web views; they are
+  // kept as the page wrote them and no backend of this product applies them.
+  bool acceptFirstMouse = false;
+  std::optional<std::string> windowEffects;
+  bool incognito = false;
+  bool zoomHotkeysEnabled = false;
+  std::optional<std::string> backgroundThrottling;
+};
+
 }  // namespace zora::platform

@@ -11,10 +11,14 @@ packages=(
   libpcre2-dev libicu-dev libsodium-dev libcurl4-openssl-dev libarchive-dev
   # the public root certificates built into the HTTP client
   ca-certificates
+  # the page API: its bundler and the TypeScript compiler that checks its declarations
+  esbuild node-typescript
   # tests and benchmarks (libssl-dev: the local TLS servers; curl: the download benchmark)
   libgtest-dev libgmock-dev libbenchmark-dev nodejs minisign libssl-dev curl
   # a display for the real window: X server, window manager, session bus, X tools, screenshots
   xvfb xauth openbox dbus x11-utils xdotool wmctrl imagemagick
+  # installation: icons drawn from the vector source, the desktop-entry and metadata validators
+  librsvg2-bin desktop-file-utils appstream file
 )
 
 missing=()

@@ -11,8 +11,9 @@ namespace zora::bench {
 int runBenchApp(const std::string& webAppUrl) {
   auto bytes = rawAnswer();
   Harness harness(bytes);
-  auto makePlatform = [&]() -> std::expected<std::unique_ptr<platform::Platform>, std::string> {
-    auto real = platform::gtk::createGtkPlatform();
+  auto makePlatform = [&](const platform::DesktopIdentity& identity)
+      -> std::expected<std::unique_ptr<platform::Platform>, std::string> {
+    auto real = platform::gtk::createGtkPlatform(identity);
     if (!real) return std::unexpected(real.error());
     return std::make_unique<BenchPlatform>(std::move(*real), harness);
   };

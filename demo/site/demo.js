@@ -1,6 +1,12 @@
+// @ts-check
 // Shows what the page can see of its host and tells the demo server that it loaded.
+/**
+ * @param {string} id
+ * @param {string} text
+ */
 function show(id, text) {
-  document.getElementById(id).textContent = text;
+  const element = document.getElementById(id);
+  if (element) element.textContent = text;
 }
 
 function refresh() {
@@ -9,24 +15,28 @@ function refresh() {
   show('size', `${window.innerWidth} × ${window.innerHeight}`);
 }
 
-// Calls a native command through the bridge and shows its answer, or why it was refused.
-async function showCommand(id, command, args) {
-  const internals = window.__NATIVE_INTERNALS__;
-  if (!internals) {
+/**
+ * Shows the answer of a page API call, or why the native side refused it.
+ * @param {string} id
+ * @param {(api: Native.Api) => Promise<unknown>} call
+ */
+async function showAnswer(id, call) {
+  const api = window.__NATIVE__;
+  if (!api) {
     show(id, 'not inside the desktop client');
     return;
   }
   try {
-    show(id, JSON.stringify(await internals.invoke(command, args)));
+    show(id, JSON.stringify(await call(api)) ?? 'done');
   } catch (error) {
     show(id, `refused: ${error}`);
   }
 }
 
 window.addEventListener('resize', refresh);
-showCommand('app-name', 'plugin:app|name');
-showCommand('app-version', 'plugin:app|version');
-showCommand('refused', 'plugin:window|set_title', { title: 'not granted' });
+showAnswer('app-name', (api) => api.app.getName());
+showAnswer('app-version', (api) => api.app.getVersion());
+showAnswer('refused', (api) => api.window.getCurrentWindow().setTitle('not granted'));
 refresh();
 fetch(`/report?loaded=${encodeURIComponent(location.href)}&width=${innerWidth}&height=${innerHeight}`)
   .catch(() => {});

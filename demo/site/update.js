@@ -1,47 +1,22 @@
+// @ts-check
 // The update flow, driven from the page as the platform's web app drives it: check the update
 // endpoint, download the offered package with a progress bar (the native side verifies its
 // signature), then install it over the running bundle and relaunch into the new version.
 (function () {
+  /**
+   * @param {string} id
+   * @returns {any} the element, which index.html always has
+   */
   const element = (id) => document.getElementById(id);
+  /** @param {string} text */
   const status = (text) => {
     element('update-status').textContent = text;
   };
-  const internals = window.__NATIVE_INTERNALS__;
+  const api = window.__NATIVE__;
+  /** @type {Native.Update | null} */
   let update = null;
 
-  // The updater through the page API object when the page has one; otherwise the same commands
-  // through the bridge itself, so the demo works in every build.
-  function updaterApi() {
-    const api = window.__NATIVE__;
-    if (api?.updater && api?.process) {
-      return { check: () => api.updater.check(), relaunch: () => api.process.relaunch() };
-    }
-    const invoke = (command, args) => internals.invoke(command, args);
-    const offer = (metadata) => ({
-      ...metadata,
-      downloaded: null,
-      async close() {
-        if (this.downloaded !== null) await invoke('plugin:resources|close', { rid: this.downloaded });
-        await invoke('plugin:resources|close', { rid: this.rid });
-      },
-      async download(onEvent) {
-        const onEventChannel = new internals.Channel(onEvent);
-        this.downloaded = await invoke('plugin:updater|download', { onEvent: onEventChannel, rid: this.rid });
-      },
-      async install() {
-        await invoke('plugin:updater|install', { updateRid: this.rid, bytesRid: this.downloaded });
-        this.downloaded = null;
-      },
-    });
-    return {
-      async check() {
-        const metadata = await invoke('plugin:updater|check', {});
-        return metadata.available ? offer(metadata) : null;
-      },
-      relaunch: () => invoke('plugin:process|restart'),
-    };
-  }
-
+  /** @param {number} bytes */
   function megabytes(bytes) {
     return `${(bytes / 1e6).toFixed(1)} MB`;
   }
@@ -50,9 +25,14 @@
   // a length the bar stays indeterminate (no value) until the download finishes. The messages
   // travel apart from the command's answer and may arrive after it: `onFinished` decides what the
   // last one still says.
+  /**
+   * @param {() => void} onFinished
+   * @returns {(message: Native.DownloadEvent) => void}
+   */
   function progressHandler(onFinished) {
     const bar = element('download-progress');
     const amount = element('download-amount');
+    /** @type {number | null} */
     let total = null;
     let received = 0;
     return (message) => {
@@ -74,6 +54,7 @@
     };
   }
 
+  /** @param {Native.Update} offer */
   function showOffer(offer) {
     element('offer-version').textContent = offer.version;
     element('offer-date').textContent = offer.date ?? '(not given)';
@@ -82,6 +63,10 @@
   }
 
   // Runs one step with its button disabled; a failure shows the native side's message.
+  /**
+   * @param {HTMLButtonElement} button
+   * @param {() => Promise<void>} work
+   */
   async function step(button, work) {
     button.disabled = true;
     try {
@@ -96,7 +81,7 @@
   async function check() {
     status('Checking…');
     if (update) await update.close();
-    update = await updater.check();
+    update = await api.updater.check();
     element('download-update').hidden = !update;
     element('install-update').hidden = true;
     if (!update) {
@@ -109,42 +94,49 @@
   }
 
   async function download() {
+    if (!update) return;
+    const offer = update;
     status('Downloading…');
     let verified = false;
-    await update.download(
+    await offer.download(
       progressHandler(() => verified || status('Downloaded; checking the signature…')),
     );
     verified = true;
-    status(`Version ${update.version} is downloaded and its signature verified.`);
+    status(`Version ${offer.version} is downloaded and its signature verified.`);
     element('download-update').hidden = true;
     element('install-update').hidden = false;
   }
 
   async function installAndRelaunch() {
+    if (!update) return;
     status('Installing…');
     await update.install();
     status('Installed; relaunching…');
-    await updater.relaunch();
+    await api.process.relaunch();
   }
 
   async function showRunningVersion() {
     try {
-      const version = await internals.invoke('plugin:app|version');
+      const version = await api.app.getVersion();
       element('running-version').textContent = version;
     } catch (error) {
       element('running-version').textContent = `unknown: ${error}`;
     }
   }
 
-  if (!internals) {
+  if (!api) {
     status('Not inside the desktop client.');
     element('check-update').disabled = true;
     return;
   }
-  const updater = updaterApi();
   showRunningVersion();
+  /**
+   * @param {string} id
+   * @param {() => Promise<void>} work
+   */
   const bind = (id, work) =>
-    element(id).addEventListener('click', (event) => step(event.currentTarget, work));
+    element(id).addEventListener('click', (/** @type {MouseEvent} */ event) =>
+      step(/** @type {HTMLButtonElement} */ (event.currentTarget), work));
   bind('check-update', check);
   bind('download-update', download);
   bind('install-update', installAndRelaunch);

@@ -74,13 +74,13 @@ class GtkPlatform final : public Platform {
 
   std::expected<std::unique_ptr<Window>, std::string> createWindow(
       const WindowSpec& spec, const WebViewSetup& setup, WindowCallbacks callbacks) override {
-    WebContext& context = contextFor(setup.dataStore);
-    // Automation only when asked for exactly, as each web view is created.
-    const char* automation = std::getenv("WEBVIEW_AUTOMATION");
-    webkit_web_context_set_automation_allowed(context.get(),
-                                              automation && std::string_view(automation) == "true");
-    auto window = std::make_unique<ShellWindow>(loop_, context.get(), context.schemes(), spec,
-                                                setup, std::move(callbacks));
+    auto window = std::make_unique<ShellWindow>(
+        loop_,
+        [this](const std::optional<WebDataStore>& store) {
+          WebContext& context = contextFor(store);
+          return WebViewContext{context.get(), context.schemes()};
+        },
+        spec, setup, std::move(callbacks));
     menus_.addWindow(window.get());
     window->onGone([this, raw = window.get()] { menus_.removeWindow(raw); });
     return window;
@@ -92,6 +92,10 @@ class GtkPlatform final : public Platform {
   WebContext& contextFor(const std::optional<WebDataStore>& store) {
     auto& context = contexts_[store];
     if (!context) context = std::make_unique<WebContext>(loop_, store);
+    // Automation only when asked for exactly, as each web view is created.
+    const char* automation = std::getenv("WEBVIEW_AUTOMATION");
+    webkit_web_context_set_automation_allowed(context->get(),
+                                              automation && std::string_view(automation) == "true");
     return *context;
   }
 
@@ -103,10 +107,16 @@ class GtkPlatform final : public Platform {
 
 }  // namespace
 
-std::expected<std::unique_ptr<Platform>, std::string> createGtkPlatform() {
+std::expected<std::unique_ptr<Platform>, std::string> createGtkPlatform(
+    const DesktopIdentity& identity) {
+  // Both names of WM_CLASS come from the program name; GDK reads it when the display opens.
+  g_set_prgname(identity.applicationId.c_str());
+  g_set_application_name(identity.displayName.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     return std::unexpected("cannot open a display for the event loop");
   }
+  gdk_set_program_class(identity.applicationId.c_str());
+  gtk_window_set_default_icon_name(identity.applicationId.c_str());
   return std::make_unique<GtkPlatform>();
 }
 

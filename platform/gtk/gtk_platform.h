@@ -10,7 +10,10 @@
 
 namespace zora::platform::gtk {
 
-// Fails when GTK cannot start, for instance without a display.
-std::expected<std::unique_ptr<Platform>, std::string> createGtkPlatform();
+// Fails when GTK cannot start, for instance without a display. Windows carry `identity`'s
+// application id as their class and icon name, so the desktop matches them to the installed
+// desktop entry.
+std::expected<std::unique_ptr<Platform>, std::string> createGtkPlatform(
+    const DesktopIdentity& identity);
 
 }  // namespace zora::platform::gtk

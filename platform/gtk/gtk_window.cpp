@@ -4,6 +4,8 @@
 #include <gtk/gtkunixprint.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -34,10 +36,6 @@ void installOverlayCssOnce() {
                                             GTK_STYLE_PROVIDER(provider.get()),
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
-
-constexpr const char* kIpcObjectScript =
-    "Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage: function (message) "
-    "{ window.webkit.messageHandlers.ipc.postMessage(message); } }) });";
 
 std::string decorationLayout(const WindowSpec& spec) {
   std::string layout;
@@ -130,151 +128,71 @@ std::expected<PointerState, std::string> heldPointer(const GObjectPtr<GtkWidget>
 
 }  // namespace
 
-void ShellWebView::loadUrl(const std::string& url) {
-  requestedUrl_ = url;
-  if (view_) webkit_web_view_load_uri(view_, url.c_str());
-}
-
-void ShellWebView::evaluateScript(const std::string& script) {
-  if (!view_) return;
-  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
-                                      nullptr, nullptr, nullptr, nullptr, nullptr);
-}
-
-void ShellWebView::toggleInspector() {
-  if (!view_) return;
-  WebKitWebInspector* inspector = webkit_web_view_get_inspector(view_);
-  // The inspector has a web view of its own exactly while it is open, docked or not.
-  if (webkit_web_inspector_get_web_view(inspector)) {
-    webkit_web_inspector_close(inspector);
-  } else {
-    webkit_web_inspector_show(inspector);
-  }
-}
-
-PhysicalPosition ShellWebView::position() const {
-  if (!view_) return {};
-  GtkWidget* widget = GTK_WIDGET(view_);
-  int x = 0, y = 0;
-  gtk_widget_translate_coordinates(widget, gtk_widget_get_toplevel(widget), 0, 0, &x, &y);
-  const int scale = gtk_widget_get_scale_factor(widget);
-  return {x * scale, y * scale};
-}
-
-PhysicalSize ShellWebView::size() const {
-  if (!view_) return {};
-  GtkWidget* widget = GTK_WIDGET(view_);
-  const int scale = gtk_widget_get_scale_factor(widget);
-  return {static_cast<std::uint32_t>(gtk_widget_get_allocated_width(widget) * scale),
-          static_cast<std::uint32_t>(gtk_widget_get_allocated_height(widget) * scale)};
-}
-
-void ShellWebView::setZoom(double factor) {
-  if (view_) webkit_web_view_set_zoom_level(view_, factor);
-}
-
-// The engine's own default is opaque white.
-void ShellWebView::setBackgroundColor(std::optional<Color> color) {
-  if (!view_) return;
-  const Color chosen = color.value_or(Color{255, 255, 255, 255});
-  const GdkRGBA rgba{chosen.red / 255.0, chosen.green / 255.0, chosen.blue / 255.0,
-                     chosen.alpha / 255.0};
-  webkit_web_view_set_background_color(view_, &rgba);
-}
-
-void ShellWebView::setVisible(bool visible) {
-  if (view_) gtk_widget_set_visible(GTK_WIDGET(view_), visible);
-}
-
-void ShellWebView::focus() {
-  if (view_) gtk_widget_grab_focus(GTK_WIDGET(view_));
-}
-
-// GTK's print dialog, shown without a modal run: a nested loop would hold the application's
-// jobs until the dialog closes. A second request brings the open dialog forward.
-void ShellWebView::print() {
-  if (!view_) return;
-  if (printDialog_) {
-    gtk_window_present(GTK_WINDOW(printDialog_.get()));
-    return;
-  }
-  GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view_));
-  printDialog_ = GObjectPtr<GtkWidget>::retain(
-      gtk_print_unix_dialog_new(nullptr, GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr));
-  gtk_print_unix_dialog_set_embed_page_setup(GTK_PRINT_UNIX_DIALOG(printDialog_.get()), TRUE);
-  printSignals_.connect<void(GtkDialog*, int)>(
-      printDialog_.get(), "response", [this](GtkDialog* dialog, int response) {
-        if (response == GTK_RESPONSE_OK) printWith(GTK_WIDGET(dialog));
-        auto closing = std::exchange(printDialog_, {});
-        gtk_widget_destroy(closing.get());
-        printSignals_.disconnectAll();  // last: this handler goes with it
-      });
-  gtk_widget_show(printDialog_.get());
-}
-
-void ShellWebView::printWith(GtkWidget* dialog) {
-  auto* chooser = GTK_PRINT_UNIX_DIALOG(dialog);
-  printing_ = GObjectPtr<WebKitPrintOperation>::adopt(webkit_print_operation_new(view_));
-  auto settings = GObjectPtr<GtkPrintSettings>::adopt(gtk_print_unix_dialog_get_settings(chooser));
-  webkit_print_operation_set_print_settings(printing_.get(), settings.get());
-  webkit_print_operation_set_page_setup(printing_.get(),
-                                        gtk_print_unix_dialog_get_page_setup(chooser));
-  webkit_print_operation_print(printing_.get());
-}
-
-void ShellWebView::forget() {
-  printSignals_.disconnectAll();
-  if (printDialog_) gtk_widget_destroy(std::exchange(printDialog_, {}).get());
-  printing_.reset();
-  view_ = nullptr;
-}
-
-std::string ShellWebView::url() const {
-  const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
-  return uri ? uri : requestedUrl_;
-}
-
-ShellWindow::ShellWindow(EventLoop& loop, WebKitWebContext* context, SchemeRouter& schemes,
-                         const WindowSpec& spec, const WebViewSetup& setup,
-                         WindowCallbacks callbacks)
+ShellWindow::ShellWindow(EventLoop& loop, WebViewContextSource contexts, const WindowSpec& spec,
+                         const WebViewSetup& setup, WindowCallbacks callbacks)
     : loop_(loop),
-      schemes_(schemes),
+      contexts_(std::move(contexts)),
       label_(spec.label),
       titleBarStyle_(spec.titleBarStyle),
       titleHidden_(spec.hiddenTitle),
       maximizable_(spec.maximizable),
       minimizable_(spec.minimizable),
       callbacks_(std::move(callbacks)),
-      onMessage_(setup.onMessage),
-      allowNavigation_(setup.allowNavigation),
-      onPageLoad_(setup.onPageLoad),
-      onDocumentCommitted_(setup.onDocumentCommitted),
-      allowMediaCapture_(setup.allowMediaCapture),
-      viewSignals_(loop),
       windowSignals_(loop),
       themeSignals_(loop) {
-  WebKitWebView* view = createWebView(context, setup);
-  webView_ = std::make_unique<ShellWebView>(loop, spec.label, view);
-  connectWebView();
+  webView_ = std::make_unique<ShellWebView>(loop, contexts_, spec.label, setup, spec.userAgent);
+  // Set before the first paint: the page's area shows it until the page draws.
+  if (spec.backgroundColor) webView_->setBackgroundColor(spec.backgroundColor);
 
   // GTK owns its toplevel windows; the extra reference keeps this one valid until we let go.
   window_ = GObjectPtr<GtkWidget>::retain(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   auto* window = GTK_WINDOW(window_.get());
-  gtk_container_add(GTK_CONTAINER(window), buildContent(spec, GTK_WIDGET(view)));
+  gtk_container_add(GTK_CONTAINER(window), buildContent(spec, webView_->widget()));
   // After the title bar: a header bar set as title bar would replace the title.
   gtk_window_set_title(window, spec.title.c_str());
   applyGeometry(window, spec);
   applyState(window, spec);
   connectWindowEvents();
 
-  // Loading before the window is shown starts the web process early.
-  webView_->loadUrl(setup.startUrl);
   if (spec.visible) {
     gtk_widget_show_all(window_.get());
     if (spec.focus) gtk_window_present(window);
   } else {
     gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(window)));
   }
+}
+
+std::expected<WebView*, std::string> ShellWindow::addWebView(const WebViewSpec& spec,
+                                                             const WebViewSetup& setup) {
+  if (!window_) return std::unexpected("the window is closed");
+  auto view = std::make_unique<ShellWebView>(loop_, contexts_, spec.label, setup, spec.userAgent);
+  if (spec.transparent) view->setBackgroundColor(Color{0, 0, 0, 0});
+  view->place(static_cast<int>(std::lround(spec.x)), static_cast<int>(std::lround(spec.y)));
+  view->resize(static_cast<int>(std::lround(spec.width)),
+               static_cast<int>(std::lround(spec.height)));
+  gtk_overlay_add_overlay(GTK_OVERLAY(views_), view->widget());
+  // The floating window buttons and menu stay above every web view.
+  if (titleRow_) gtk_overlay_reorder_overlay(GTK_OVERLAY(views_), titleRow_, -1);
+  gtk_widget_show(view->widget());
+  if (spec.focus) view->focus();
+  furtherViews_.push_back(std::move(view));
+  return furtherViews_.back().get();
+}
+
+void ShellWindow::closeWebView(const std::string& label) {
+  auto found = std::ranges::find(furtherViews_, label, &ShellWebView::label);
+  if (found == furtherViews_.end()) return;
+  std::unique_ptr<ShellWebView> closing = std::move(*found);
+  furtherViews_.erase(found);
+  auto widget = GObjectPtr<GtkWidget>::retain(closing->widget());
+  closing.reset();  // no handler runs while the widget goes
+  if (widget) gtk_widget_destroy(widget.get());
+}
+
+std::vector<WebView*> ShellWindow::webViews() {
+  std::vector<WebView*> views{webView_.get()};
+  for (const auto& view : furtherViews_) views.push_back(view.get());
+  return views;
 }
 
 void ShellWindow::connectWindowEvents() {
@@ -361,176 +279,30 @@ void ShellWindow::onSystemTheme() {
   report(callbacks_.themeChanged, theme);
 }
 
-WebKitWebView* ShellWindow::createWebView(WebKitWebContext* context, const WebViewSetup& setup) {
-  auto content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-  auto addScript = [&content](const char* source) {
-    WebKitUserScript* script =
-        webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content.get(), script);
-    webkit_user_script_unref(script);
-  };
-  // The page posts to the message handler through a frozen window.ipc with one method.
-  if (onMessage_) addScript(kIpcObjectScript);
-  for (const std::string& source : setup.documentStartScripts) addScript(source.c_str());
-  FileInputChooser::prepare(content.get());
-  if (onMessage_) {
-    webkit_user_content_manager_register_script_message_handler(content.get(), "ipc");
-  }
-  view_ = GObjectPtr<WebKitWebView>::retain(
-      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                   "user-content-manager", content.get(), nullptr)));
-  fileInputs_ = std::make_unique<FileInputChooser>(loop_, view_.get());
-  webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view_.get()),
-                                              setup.devtools);
-  schemes_.add(view_.get(), setup.schemeHandlers);
-  return view_.get();
-}
-
-void ShellWindow::connectWebView() {
-  WebKitWebView* view = view_.get();
-  if (onMessage_) {
-    viewSignals_.connect<void(WebKitUserContentManager*, WebKitJavascriptResult*)>(
-        webkit_web_view_get_user_content_manager(view), "script-message-received::ipc",
-        [this](WebKitUserContentManager*, WebKitJavascriptResult* result) {
-          scriptMessage(result);
-        });
-  }
-  viewSignals_.connect<gboolean(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType)>(
-      view, "decide-policy",
-      [this](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
-        return decideNavigation(decision, type);
-      });
-  viewSignals_.connect<void(WebKitWebView*, WebKitLoadEvent)>(
-      view, "load-changed", [this](WebKitWebView*, WebKitLoadEvent event) { loadChanged(event); });
-  viewSignals_.connect<gboolean(WebKitWebView*, WebKitPermissionRequest*)>(
-      view, "permission-request",
-      [this](WebKitWebView*, WebKitPermissionRequest* request) -> gboolean {
-        // Other kinds of request are left to the engine, which declines them.
-        if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return FALSE;
-        permissionRequested(request);
-        return TRUE;
-      });
-  // No second web view: window.open() and new-window links open nothing.
-  viewSignals_.connect<GtkWidget*(WebKitWebView*, WebKitNavigationAction*)>(
-      view, "create",
-      [](WebKitWebView*, WebKitNavigationAction*) -> GtkWidget* { return nullptr; });
-  // No dialog panels: alert shows nothing, confirm answers false, prompt answers null.
-  viewSignals_.connect<gboolean(WebKitWebView*, WebKitScriptDialog*)>(
-      view, "script-dialog",
-      [](WebKitWebView*, WebKitScriptDialog* dialog) -> gboolean {
-        if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_CONFIRM) {
-          webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
-        }
-        return TRUE;
-      },
-      TRUE);
-}
-
-// The application's handlers below are copied before they are called: a handler may close its
-// own window, which drops the originals.
-
-bool ShellWindow::decideNavigation(WebKitPolicyDecision* decision, int type) {
-  switch (static_cast<WebKitPolicyDecisionType>(type)) {
-    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
-      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-      // Navigations of named frames are the page's own business.
-      if (webkit_navigation_action_get_frame_name(action) || !allowNavigation_) return FALSE;
-      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-      // A failed handler lets nothing through.
-      const bool allowed = loop_.upcall(
-          [allow = allowNavigation_, url = std::string(uri ? uri : "")] { return allow(url); },
-          false);
-      if (allowed) return FALSE;
-      webkit_policy_decision_ignore(decision);
-      return TRUE;
-    }
-    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
-      webkit_policy_decision_ignore(decision);
-      return TRUE;
-    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
-      // What the view cannot show is dropped, never saved.
-      if (!webkit_response_policy_decision_is_mime_type_supported(
-              WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
-      }
-      return FALSE;
-  }
-  return FALSE;
-}
-
-void ShellWindow::loadChanged(int event) {
-  const char* uri = view_ ? webkit_web_view_get_uri(view_.get()) : nullptr;
-  const std::string url = uri ? uri : "";
-  // From here on the page's scripts are the new document's: it is the origin of their calls.
-  if (event == WEBKIT_LOAD_COMMITTED) {
-    webView_->committed(url);
-    if (onDocumentCommitted_) {
-      auto onDocumentCommitted = onDocumentCommitted_;
-      onDocumentCommitted(url);
-    }
-  }
-  if (!onPageLoad_ || (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED)) return;
-  auto onPageLoad = onPageLoad_;
-  onPageLoad(url, event == WEBKIT_LOAD_FINISHED);
-}
-
-// The request names no origin: it comes from the document the view shows, as committed, never
-// from a navigation that is still pending.
-void ShellWindow::permissionRequested(WebKitPermissionRequest* request) {
-  const bool allowed =
-      allowMediaCapture_ && loop_.upcall([allow = allowMediaCapture_,
-                                          url = webView_->documentUrl()] { return allow(url); },
-                                         false);
-  if (allowed) {
-    webkit_permission_request_allow(request);
-  } else {
-    webkit_permission_request_deny(request);
-  }
-}
-
-void ShellWindow::scriptMessage(void* result) {
-  JSCValue* value =
-      webkit_javascript_result_get_js_value(static_cast<WebKitJavascriptResult*>(result));
-  if (!jsc_value_is_string(value)) return;  // the bridge only posts text
-  GOwned<char, g_free> text(jsc_value_to_string(value));
-  auto onMessage = onMessage_;
-  onMessage(std::string(text.get()));
-}
-
-void ShellWindow::forgetWebView() {
-  if (!view_) return;
-  viewSignals_.disconnectAll();
-  fileInputs_.reset();
-  schemes_.remove(view_.get());
-  webView_->forget();
-  view_.reset();
-}
-
+// The web views lie in one overlay: the window's own is its base child and fills it unless the
+// page places it; further ones float over it where the page puts them.
 GtkWidget* ShellWindow::buildContent(const WindowSpec& spec, GtkWidget* view) {
   auto* window = GTK_WINDOW(window_.get());
   menuSlot_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  views_ = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(views_), view);
   if (spec.decorations && spec.titleBarStyle == TitleBarStyle::Overlay) {
     installOverlayCssOnce();
     // A hidden, empty title bar keeps client-side decorations without drawing a bar.
     GtkWidget* hiddenBar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
     gtk_widget_set_no_show_all(hiddenBar, TRUE);
     gtk_window_set_titlebar(window, hiddenBar);
-    GtkWidget* overlay = gtk_overlay_new();
-    gtk_container_add(GTK_CONTAINER(overlay), view);
     GtkWidget* buttons = windowButtons(spec);
     gtk_style_context_add_class(gtk_widget_get_style_context(buttons), "overlay-titlebar");
     // The buttons and the menu bar float over the page's top-left corner; the rest of the top
     // row stays the page's.
-    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-    gtk_box_pack_start(GTK_BOX(row), buttons, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(row), menuSlot_, FALSE, FALSE, 0);
-    gtk_widget_set_halign(row, GTK_ALIGN_START);
-    gtk_widget_set_valign(row, GTK_ALIGN_START);
-    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), row);
-    return overlay;
+    titleRow_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_box_pack_start(GTK_BOX(titleRow_), buttons, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(titleRow_), menuSlot_, FALSE, FALSE, 0);
+    gtk_widget_set_halign(titleRow_, GTK_ALIGN_START);
+    gtk_widget_set_valign(titleRow_, GTK_ALIGN_START);
+    gtk_overlay_add_overlay(GTK_OVERLAY(views_), titleRow_);
+    return views_;
   }
   if (spec.decorations && (spec.titleBarStyle == TitleBarStyle::Transparent || spec.hiddenTitle)) {
     GtkWidget* bar = windowButtons(spec);
@@ -539,7 +311,7 @@ GtkWidget* ShellWindow::buildContent(const WindowSpec& spec, GtkWidget* view) {
   }
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(column), menuSlot_, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(column), view, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(column), views_, TRUE, TRUE, 0);
   return column;
 }
 
@@ -551,12 +323,17 @@ void ShellWindow::showMenu(std::shared_ptr<MenuNode> menu, const MenuContext& co
 
 MenuWindow ShellWindow::menuTarget() const {
   if (!window_) return {};
-  return {GTK_WINDOW(window_.get()), view_.get()};
+  return {GTK_WINDOW(window_.get()), webView_->view()};
+}
+
+void ShellWindow::forgetWebViews() {
+  webView_->forget();
+  for (const auto& view : furtherViews_) view->forget();
 }
 
 ShellWindow::~ShellWindow() {
   if (onGone_) onGone_();
-  forgetWebView();
+  forgetWebViews();
   themeSignals_.disconnectAll();
   // Destroyed by us: the application hears nothing more from it.
   windowSignals_.disconnectAll();
@@ -717,6 +494,64 @@ void ShellWindow::setTheme(std::optional<Theme> theme) {
   applyTheme(theme);
 }
 
+void ShellWindow::set(WindowSwitch which, bool on) {
+  if (!window_) return;
+  auto* window = GTK_WINDOW(window_.get());
+  switch (which) {
+    case WindowSwitch::Visible:
+      gtk_widget_set_visible(window_.get(), on);
+      break;
+    case WindowSwitch::Resizable:
+      gtk_window_set_resizable(window, on);
+      break;
+    case WindowSwitch::Decorated:
+      gtk_window_set_decorated(window, on);
+      break;
+    // GTK has no such window properties: the choice is kept for the getters.
+    case WindowSwitch::Maximizable:
+      maximizable_ = on;
+      break;
+    case WindowSwitch::Minimizable:
+      minimizable_ = on;
+      break;
+    case WindowSwitch::Closable:
+      gtk_window_set_deletable(window, on);
+      break;
+    case WindowSwitch::Enabled:
+      gtk_widget_set_sensitive(window_.get(), on);
+      break;
+    case WindowSwitch::Fullscreen:
+      on ? gtk_window_fullscreen(window) : gtk_window_unfullscreen(window);
+      break;
+    case WindowSwitch::AlwaysOnTop:
+      gtk_window_set_keep_above(window, on);
+      break;
+    case WindowSwitch::AlwaysOnBottom:
+      gtk_window_set_keep_below(window, on);
+      break;
+    case WindowSwitch::SkipTaskbar:
+      gtk_window_set_skip_taskbar_hint(window, on);
+      break;
+  }
+}
+
+void ShellWindow::setTitle(const std::string& title) {
+  if (window_) gtk_window_set_title(GTK_WINDOW(window_.get()), title.c_str());
+}
+
+// GTK sizes the client area in logical pixels.
+void ShellWindow::setInnerSize(PhysicalSize size) {
+  if (!window_) return;
+  const double scale = scaleFactor();
+  gtk_window_resize(GTK_WINDOW(window_.get()),
+                    std::max(1, static_cast<int>(std::lround(size.width / scale))),
+                    std::max(1, static_cast<int>(std::lround(size.height / scale))));
+}
+
+void ShellWindow::focus() {
+  if (window_) gtk_window_present(GTK_WINDOW(window_.get()));
+}
+
 void ShellWindow::requestClose() {
   if (window_ && callbacks_.closeRequested) loop_.post(callbacks_.closeRequested);
 }
@@ -729,8 +564,10 @@ void ShellWindow::onDestroy() {
   if (menuBar_) menuBar_->forgetWindow();
   window_.reset();
   menuSlot_ = nullptr;
+  views_ = nullptr;
+  titleRow_ = nullptr;
   themeSignals_.disconnectAll();
-  forgetWebView();
+  forgetWebViews();
   if (callbacks_.destroyed) loop_.post(callbacks_.destroyed);
 }
 

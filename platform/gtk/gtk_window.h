@@ -1,5 +1,5 @@
 #pragma once
-// A ShellWindow holding one WebKitWebView, built from a WindowSpec.
+// A ShellWindow holding its own WebKitWebView and any further ones, built from a WindowSpec.
 
 #include <functional>
 #include <memory>
@@ -8,66 +8,28 @@
 
 #include "platform/event_loop.h"
 #include "platform/gtk/gobject_ptr.h"
-#include "platform/gtk/gtk_file_chooser.h"
 #include "platform/gtk/gtk_menu.h"
-#include "platform/gtk/gtk_schemes.h"
 #include "platform/gtk/gtk_signal.h"
+#include "platform/gtk/gtk_web_view.h"
 #include "platform/menu.h"
 #include "platform/window.h"
 
 typedef struct _GtkWidget GtkWidget;
-typedef struct _WebKitWebView WebKitWebView;
-typedef struct _WebKitWebContext WebKitWebContext;
-typedef struct _WebKitPolicyDecision WebKitPolicyDecision;
-typedef struct _WebKitPermissionRequest WebKitPermissionRequest;
-typedef struct _WebKitPrintOperation WebKitPrintOperation;
 
 namespace zora::platform::gtk {
 
-class ShellWebView final : public WebView {
- public:
-  ShellWebView(EventLoop& loop, std::string label, WebKitWebView* view)
-      : label_(std::move(label)), view_(view), printSignals_(loop) {}
-  ~ShellWebView() override { forget(); }
-  const std::string& label() const override { return label_; }
-  void loadUrl(const std::string& url) override;
-  std::string url() const override;
-  std::string documentUrl() const override { return documentUrl_; }
-  void evaluateScript(const std::string& script) override;
-  void toggleInspector() override;
-  PhysicalPosition position() const override;
-  PhysicalSize size() const override;
-  void setZoom(double factor) override;
-  void setBackgroundColor(std::optional<Color> color) override;
-  void setVisible(bool visible) override;
-  void focus() override;
-  void print() override;
-  // The main frame committed the document at `url`.
-  void committed(std::string url) { documentUrl_ = std::move(url); }
-  // The widget went with its window, and the print dialog goes with it.
-  void forget();
-
- private:
-  void printWith(GtkWidget* dialog);
-
-  std::string label_;
-  WebKitWebView* view_;
-  // The open print dialog, and the last print operation, kept until the next one.
-  GObjectPtr<GtkWidget> printDialog_;
-  GObjectPtr<WebKitPrintOperation> printing_;
-  SignalScope printSignals_;
-  std::string requestedUrl_;
-  std::string documentUrl_;
-};
-
 class ShellWindow final : public Window {
  public:
-  ShellWindow(EventLoop& loop, WebKitWebContext* context, SchemeRouter& schemes,
-              const WindowSpec& spec, const WebViewSetup& setup, WindowCallbacks callbacks);
+  ShellWindow(EventLoop& loop, WebViewContextSource contexts, const WindowSpec& spec,
+              const WebViewSetup& setup, WindowCallbacks callbacks);
   ~ShellWindow() override;
 
   const std::string& label() const override { return label_; }
   WebView& webView() override { return *webView_; }
+  std::expected<WebView*, std::string> addWebView(const WebViewSpec& spec,
+                                                  const WebViewSetup& setup) override;
+  void closeWebView(const std::string& label) override;
+  std::vector<WebView*> webViews() override;
   std::string title() const override;
   LogicalSize innerSize() const override;
   double scaleFactor() const override;
@@ -96,6 +58,10 @@ class ShellWindow final : public Window {
   void setTheme(std::optional<Theme> theme) override;
   TitleBarStyle titleBarStyle() const override { return titleBarStyle_; }
   bool isTitleHidden() const override { return titleHidden_; }
+  void set(WindowSwitch which, bool on) override;
+  void setTitle(const std::string& title) override;
+  void setInnerSize(PhysicalSize size) override;
+  void focus() override;
   void requestClose() override;
   void destroy() override;
 
@@ -107,18 +73,12 @@ class ShellWindow final : public Window {
   void onGone(std::function<void()> gone) { onGone_ = std::move(gone); }
 
  private:
-  WebKitWebView* createWebView(WebKitWebContext* context, const WebViewSetup& setup);
-  void connectWebView();
   void connectWindowEvents();
-  bool decideNavigation(WebKitPolicyDecision* decision, int type);
-  void loadChanged(int event);
-  void permissionRequested(WebKitPermissionRequest* request);
-  void scriptMessage(void* result);
   void onConfigure();
   void onDestroy();
   void onSystemTheme();
-  // Stops routing the web view's messages and scheme requests: it is going or gone.
-  void forgetWebView();
+  // Stops every web view's handlers and routes: the window is going or gone.
+  void forgetWebViews();
   GtkWidget* buildContent(const WindowSpec& spec, GtkWidget* view);
   bool isIconified() const;
   bool hasState(int flag) const;
@@ -135,7 +95,7 @@ class ShellWindow final : public Window {
   void report(const std::function<void(Args...)>& callback, std::type_identity_t<Args>... args);
 
   EventLoop& loop_;
-  SchemeRouter& schemes_;
+  WebViewContextSource contexts_;
   std::string label_;
   TitleBarStyle titleBarStyle_;
   bool titleHidden_;
@@ -143,26 +103,21 @@ class ShellWindow final : public Window {
   bool maximizable_;
   bool minimizable_;
   WindowCallbacks callbacks_;
-  std::function<void(const std::string&)> onMessage_;
   std::function<void()> onGone_;
-  std::function<bool(const std::string&)> allowNavigation_;
-  std::function<void(const std::string&, bool)> onPageLoad_;
-  std::function<void(const std::string&)> onDocumentCommitted_;
-  std::function<bool(const std::string&)> allowMediaCapture_;
-  GObjectPtr<WebKitWebView> view_;
   GObjectPtr<GtkWidget> window_;
   GtkWidget* menuSlot_ = nullptr;  // inside the window
+  GtkWidget* views_ = nullptr;     // the overlay of the web views, inside the window
+  GtkWidget* titleRow_ = nullptr;  // the floating buttons and menu, when overlaid
   std::unique_ptr<GtkMenuBarView> menuBar_;
   std::unique_ptr<ShellWebView> webView_;
-  std::unique_ptr<FileInputChooser> fileInputs_;
+  std::vector<std::unique_ptr<ShellWebView>> furtherViews_;
   // What was reported last, so that only changes are reported.
   PhysicalSize size_;
   std::optional<PhysicalPosition> position_;
   Theme theme_;
   bool hiddenByApplication_ = false;
-  // The web view's handlers, the window's, and the screen-wide theme's; each set goes when what
-  // it watches goes, and all of them with this object.
-  SignalScope viewSignals_;
+  // The window's handlers and the screen-wide theme's; each set goes when what it watches goes,
+  // and both with this object.
   SignalScope windowSignals_;
   SignalScope themeSignals_;
 };

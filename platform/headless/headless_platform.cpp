@@ -75,12 +75,42 @@ HeadlessWindow::HeadlessWindow(EventLoop& loop, const HeadlessScreen& screen,
       position_{static_cast<std::int32_t>(spec.x.value_or(0)),
                 static_cast<std::int32_t>(spec.y.value_or(0))},
       maximized_(spec.maximized),
-      webView_(loop, spec.label, setup,
+      webView_(loop, spec.label, setup, {},
                {static_cast<std::uint32_t>(spec.width), static_cast<std::uint32_t>(spec.height)}),
       callbacks_(std::move(callbacks)) {}
 
 PhysicalSize HeadlessWindow::physicalInnerSize() const {
-  return webView_.size();
+  return {static_cast<std::uint32_t>(spec_.width), static_cast<std::uint32_t>(spec_.height)};
+}
+
+// At scale 1 logical units are physical pixels.
+std::expected<WebView*, std::string> HeadlessWindow::addWebView(const WebViewSpec& spec,
+                                                                const WebViewSetup& setup) {
+  if (destroyed_) return std::unexpected("the window is closed");
+  auto view = std::make_unique<HeadlessWebView>(
+      loop_, spec.label, setup,
+      PhysicalPosition{static_cast<std::int32_t>(spec.x), static_cast<std::int32_t>(spec.y)},
+      PhysicalSize{static_cast<std::uint32_t>(spec.width),
+                   static_cast<std::uint32_t>(spec.height)});
+  view->userAgent = spec.userAgent;
+  if (spec.transparent) view->setBackgroundColor(Color{0, 0, 0, 0});
+  if (spec.focus) view->focus();
+  furtherViews_.push_back(std::move(view));
+  return furtherViews_.back().get();
+}
+
+void HeadlessWindow::closeWebView(const std::string& label) {
+  std::erase_if(furtherViews_, [&](const auto& view) {
+    if (view->label() != label) return false;
+    view->detach();
+    return true;
+  });
+}
+
+std::vector<WebView*> HeadlessWindow::webViews() {
+  std::vector<WebView*> views{&webView_};
+  for (const auto& view : furtherViews_) views.push_back(view.get());
+  return views;
 }
 
 PhysicalSize HeadlessWindow::physicalOuterSize() const {
@@ -108,6 +138,49 @@ std::expected<void, std::string> HeadlessWindow::startDrag(HeadlessDrag drag) {
 }
 
 HeadlessWindow::~HeadlessWindow() = default;
+
+void HeadlessWindow::set(WindowSwitch which, bool on) {
+  switch (which) {
+    case WindowSwitch::Visible:
+      spec_.visible = on;
+      break;
+    case WindowSwitch::Resizable:
+      spec_.resizable = on;
+      break;
+    case WindowSwitch::Decorated:
+      spec_.decorations = on;
+      break;
+    case WindowSwitch::Maximizable:
+      spec_.maximizable = on;
+      break;
+    case WindowSwitch::Minimizable:
+      spec_.minimizable = on;
+      break;
+    case WindowSwitch::Closable:
+      spec_.closable = on;
+      break;
+    case WindowSwitch::Enabled:
+      enabled_ = on;
+      break;
+    case WindowSwitch::Fullscreen:
+      spec_.fullscreen = on;
+      break;
+    case WindowSwitch::AlwaysOnTop:
+      spec_.alwaysOnTop = on;
+      break;
+    case WindowSwitch::AlwaysOnBottom:
+      spec_.alwaysOnBottom = on;
+      break;
+    case WindowSwitch::SkipTaskbar:
+      spec_.skipTaskbar = on;
+      break;
+  }
+}
+
+void HeadlessWindow::setInnerSize(PhysicalSize size) {
+  spec_.width = size.width;
+  spec_.height = size.height;
+}
 
 RecordedReply::~RecordedReply() {
   if (!done()) abandon();
@@ -199,6 +272,7 @@ void HeadlessWindow::requestClose() {
 void HeadlessWindow::destroy() {
   if (std::exchange(destroyed_, true)) return;
   webView_.detach();
+  for (const auto& view : furtherViews_) view->detach();
   if (callbacks_.destroyed) loop_.post(callbacks_.destroyed);
 }
 

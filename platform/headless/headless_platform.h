@@ -35,13 +35,15 @@ class HeadlessEventLoop final : public EventLoop {
 // the real backend's do. Main thread only.
 class HeadlessWebView final : public WebView {
  public:
-  // It fills a client area of `size`.
-  HeadlessWebView(EventLoop& loop, std::string label, WebViewSetup setup, PhysicalSize size)
+  // It lies at `position` with `size` inside its window.
+  HeadlessWebView(EventLoop& loop, std::string label, WebViewSetup setup, PhysicalPosition position,
+                  PhysicalSize size)
       : loop_(loop),
         label_(std::move(label)),
         setup_(std::move(setup)),
         url_(setup_.startUrl),
         documentUrl_(url_),
+        position_(position),
         size_(size) {}
   const std::string& label() const override { return label_; }
   // Loads at once: the new document is committed before the call returns, and the commit is
@@ -51,8 +53,11 @@ class HeadlessWebView final : public WebView {
   std::string documentUrl() const override { return documentUrl_; }
   void evaluateScript(const std::string& script) override { evaluated_.push_back(script); }
   void toggleInspector() override { inspectorOpen_ = !inspectorOpen_; }
-  PhysicalPosition position() const override { return {}; }
+  PhysicalPosition position() const override { return position_; }
   PhysicalSize size() const override { return size_; }
+  void setPosition(PhysicalPosition position) override { position_ = position; }
+  void setSize(PhysicalSize size) override { size_ = size; }
+  double scaleFactor() const override { return 1; }
   void setZoom(double factor) override { zoom_ = factor; }
   void setBackgroundColor(std::optional<Color> color) override { background_ = color; }
   void setVisible(bool visible) override { visible_ = visible; }
@@ -66,6 +71,8 @@ class HeadlessWebView final : public WebView {
   int prints() const { return prints_; }
 
   const WebViewSetup& setup() const { return setup_; }
+  // The user agent it was created with; nullopt is the engine's own.
+  std::optional<std::string> userAgent;
   const std::vector<std::string>& evaluatedScripts() const { return evaluated_; }
   bool isInspectorOpen() const { return inspectorOpen_; }
 
@@ -95,6 +102,7 @@ class HeadlessWebView final : public WebView {
   std::string documentUrl_;
   std::vector<std::string> evaluated_;
   bool inspectorOpen_ = false;
+  PhysicalPosition position_;
   PhysicalSize size_;
   double zoom_ = 1;
   std::optional<Color> background_;
@@ -168,6 +176,10 @@ class HeadlessWindow final : public Window {
 
   const std::string& label() const override { return spec_.label; }
   HeadlessWebView& webView() override { return webView_; }
+  std::expected<WebView*, std::string> addWebView(const WebViewSpec& spec,
+                                                  const WebViewSetup& setup) override;
+  void closeWebView(const std::string& label) override;
+  std::vector<WebView*> webViews() override;
   std::string title() const override { return spec_.title; }
   LogicalSize innerSize() const override { return {spec_.width, spec_.height}; }
   double scaleFactor() const override { return 1; }
@@ -177,11 +189,11 @@ class HeadlessWindow final : public Window {
   PhysicalPosition outerPosition() const override { return position_; }
   void setOuterPosition(PhysicalPosition position) override { position_ = position; }
   bool isVisible() const override { return spec_.visible; }
-  bool isFocused() const override { return spec_.focus && spec_.visible; }
+  bool isFocused() const override { return focused_ && spec_.visible; }
   bool isMaximizable() const override { return spec_.maximizable; }
   bool isMinimizable() const override { return spec_.minimizable; }
   bool isClosable() const override { return spec_.closable; }
-  bool isEnabled() const override { return true; }
+  bool isEnabled() const override { return enabled_; }
   bool isFullscreen() const override { return spec_.fullscreen; }
   bool isMaximized() const override { return maximized_; }
   bool isMinimized() const override { return minimized_; }
@@ -201,6 +213,13 @@ class HeadlessWindow final : public Window {
   bool isDecorated() const override { return spec_.decorations; }
   TitleBarStyle titleBarStyle() const override { return spec_.titleBarStyle; }
   bool isTitleHidden() const override { return spec_.hiddenTitle; }
+  void set(WindowSwitch which, bool on) override;
+  void setTitle(const std::string& title) override { spec_.title = title; }
+  void setInnerSize(PhysicalSize size) override;
+  void focus() override { focused_ = true; }
+  bool isAlwaysOnTop() const { return spec_.alwaysOnTop; }
+  bool isAlwaysOnBottom() const { return spec_.alwaysOnBottom; }
+  bool skipsTaskbar() const { return spec_.skipTaskbar; }
   void requestClose() override;
   void destroy() override;
 
@@ -225,9 +244,12 @@ class HeadlessWindow final : public Window {
   bool minimized_ = false;
   std::vector<HeadlessDrag> drags_;
   HeadlessWebView webView_;
+  std::vector<std::unique_ptr<HeadlessWebView>> furtherViews_;
   WindowCallbacks callbacks_;
   bool destroyed_ = false;
   bool hidden_ = false;
+  bool focused_ = spec_.focus;
+  bool enabled_ = true;
   std::optional<Theme> theme_;
 };
 

@@ -19,15 +19,38 @@ CommandSpec acting(Fn act) {
   return webviewCommand(answeringNull<WebView>(std::move(act)));
 }
 
-// Each window holds one web view, under the window's label.
 Result allWebviews(Invocation& call) {
   ordered_json references = ordered_json::array();
-  for (const std::string& label : call.app.windowLabels()) {
-    if (platform::WebView* view = call.app.webview(label)) {
-      references.push_back({{"windowLabel", label}, {"label", view->label()}});
-    }
+  for (const auto& [windowLabel, label] : call.app.webviewReferences()) {
+    references.push_back({{"windowLabel", windowLabel}, {"label", label}});
   }
   return references;
+}
+
+// Places the web view: logical values count in the scale of the screen it is shown on.
+template <class Argument, auto Apply>
+Result placing(Invocation& call, WebView& view) {
+  auto value = Arguments(call).required<Argument>("value");
+  if (!value) return std::unexpected(value.error());
+  (view.*Apply)(value->physical(view.scaleFactor()));
+  return nullptr;
+}
+
+Result createWebview(Invocation& call) {
+  Arguments args(call);
+  auto windowLabel = args.required<std::string>("windowLabel");
+  if (!windowLabel) return std::unexpected(windowLabel.error());
+  auto label = args.required<std::string>("label");
+  if (!label) return std::unexpected(label.error());
+  auto spec = args.required<platform::WebViewSpec>("options");
+  if (!spec) return std::unexpected(spec.error());
+  spec->label = *label;
+  return fromPlatform(call.app.createWebview(*windowLabel, *spec));
+}
+
+Result closeWebview(Invocation& call, WebView& view) {
+  call.app.closeWebview(view.label());
+  return nullptr;
 }
 
 Result setZoom(Invocation& call, WebView& view) {
@@ -60,6 +83,8 @@ class WebviewService final : public ServicePlugin {
          webviewCommand([](Invocation&, WebView& v) -> Result { return answer(v.position()); })},
         {"webview_size",
          webviewCommand([](Invocation&, WebView& v) -> Result { return answer(v.size()); })},
+        {"set_webview_position", webviewCommand(placing<PositionArgument, &WebView::setPosition>)},
+        {"set_webview_size", webviewCommand(placing<SizeArgument, &WebView::setSize>)},
         {"set_webview_zoom", webviewCommand(setZoom)},
         {"set_webview_background_color", webviewCommand(setBackgroundColor)},
         {"set_webview_focus", acting([](WebView& v) { v.focus(); })},
@@ -67,6 +92,8 @@ class WebviewService final : public ServicePlugin {
         {"webview_show", acting([](WebView& v) { v.setVisible(true); })},
         {"print", acting([](WebView& v) { v.print(); })},
         {"internal_toggle_devtools", acting([](WebView& v) { v.toggleInspector(); })},
+        {"webview_close", webviewCommand(closeWebview)},
+        {"create_webview", valueCommand(CommandThread::Main, createWebview)},
         {"create_webview_window", valueCommand(CommandThread::Main, createWindowFromOptions)},
     };
     return kCommands;

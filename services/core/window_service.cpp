@@ -1,5 +1,7 @@
 #include "services/core/window_service.h"
 
+#include <array>
+
 #include "bridge/arguments.h"
 #include "page/scripts.h"
 #include "services/core/command_target.h"
@@ -79,6 +81,45 @@ void internalToggleMaximize(Window& window) {
   if (window.isResizable()) toggleMaximize(window);
 }
 
+// The settings a page request turns on or off with a boolean `value`.
+struct SwitchCommand {
+  std::string_view command;
+  platform::WindowSwitch which;
+};
+
+constexpr std::array<SwitchCommand, 10> kSwitchCommands = {{
+    {"set_resizable", platform::WindowSwitch::Resizable},
+    {"set_decorations", platform::WindowSwitch::Decorated},
+    {"set_maximizable", platform::WindowSwitch::Maximizable},
+    {"set_minimizable", platform::WindowSwitch::Minimizable},
+    {"set_closable", platform::WindowSwitch::Closable},
+    {"set_enabled", platform::WindowSwitch::Enabled},
+    {"set_fullscreen", platform::WindowSwitch::Fullscreen},
+    {"set_always_on_top", platform::WindowSwitch::AlwaysOnTop},
+    {"set_always_on_bottom", platform::WindowSwitch::AlwaysOnBottom},
+    {"set_skip_taskbar", platform::WindowSwitch::SkipTaskbar},
+}};
+
+CommandSpec switching(platform::WindowSwitch which) {
+  return windowCommand([which](Invocation& call, Window& window) -> Result {
+    auto on = Arguments(call).required<bool>("value");
+    if (!on) return std::unexpected(on.error());
+    window.set(which, *on);
+    return nullptr;
+  });
+}
+
+// A command with one `value` of type `Value`, handed to `apply` with the window.
+template <class Value, class Fn>
+CommandSpec withValue(Fn apply) {
+  return windowCommand([apply = std::move(apply)](Invocation& call, Window& window) -> Result {
+    auto value = Arguments(call).required<Value>("value");
+    if (!value) return std::unexpected(value.error());
+    apply(window, *value);
+    return nullptr;
+  });
+}
+
 Result startResizeDragging(Invocation& call, Window& window) {
   auto direction = Arguments(call).required<platform::ResizeDirection>("value");
   if (!direction) return std::unexpected(direction.error());
@@ -95,6 +136,13 @@ CommandResult createWindowFromOptions(Invocation& call) {
 
 namespace {
 
+CommandTable withSwitches(CommandTable table) {
+  for (const SwitchCommand& entry : kSwitchCommands) {
+    table.emplace(std::string(entry.command), switching(entry.which));
+  }
+  return table;
+}
+
 class WindowService final : public ServicePlugin {
  public:
   WindowService()
@@ -103,7 +151,7 @@ class WindowService final : public ServicePlugin {
   std::optional<std::string> pageScript() const override { return script_; }
 
   const CommandTable& commands() const override {
-    static const CommandTable kCommands = {
+    static const CommandTable kCommands = withSwitches({
         {"get_all_windows", valueCommand(CommandThread::Main, allWindows)},
         {"scale_factor", reading(&Window::scaleFactor)},
         {"inner_position", reading(&Window::innerPosition)},
@@ -141,7 +189,21 @@ class WindowService final : public ServicePlugin {
          windowCommand([](Invocation&, Window& w) { return fromPlatform(w.startDragging()); })},
         {"start_resize_dragging", windowCommand(startResizeDragging)},
         {"create", valueCommand(CommandThread::Main, createWindowFromOptions)},
-    };
+        // Not granted to the product's pages; there for a grant that admits them.
+        {"set_title",
+         withValue<std::string>([](Window& w, const std::string& title) { w.setTitle(title); })},
+        {"set_size", withValue<SizeArgument>([](Window& w, const SizeArgument& size) {
+           w.setInnerSize(size.physical(w.scaleFactor()));
+         })},
+        {"set_position", withValue<PositionArgument>([](Window& w, const PositionArgument& at) {
+           w.setOuterPosition(at.physical(w.scaleFactor()));
+         })},
+        {"hide", acting([](Window& w) { w.set(platform::WindowSwitch::Visible, false); })},
+        {"show", acting([](Window& w) { w.set(platform::WindowSwitch::Visible, true); })},
+        {"set_focus", acting([](Window& w) { w.focus(); })},
+        // At once, without a close request.
+        {"destroy", acting([](Window& w) { w.destroy(); })},
+    });
     return kCommands;
   }
 

@@ -1,7 +1,10 @@
 #include "services/core/window_shapes.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <ranges>
 #include <string_view>
 
@@ -11,8 +14,8 @@
 namespace zora {
 namespace {
 
-using platform::ResizeDirection;
 using nlohmann::ordered_json;
+using platform::ResizeDirection;
 
 struct DirectionName {
   ResizeDirection direction;
@@ -30,7 +33,74 @@ constexpr std::array<DirectionName, 8> kDirections = {{
     {ResizeDirection::West, "West"},
 }};
 
+constexpr std::array<std::string_view, 2> kUnits = {"Physical", "Logical"};
+
+// Both members of a position or size in the unit its one tag names: integers of `Pixels` for
+// physical values, any numbers for logical ones. Answers whether the unit is logical.
+template <class Pixels>
+std::expected<bool, std::string> readTagged(const PageJson& value,
+                                            std::array<std::string_view, 2> names,
+                                            std::array<double*, 2> out) {
+  if (!value.is_object() || value.size() != 1) {
+    return std::unexpected(
+        invalidType(value, "an object with one member, `Physical` or `Logical`"));
+  }
+  const auto tagged = value.begin();
+  auto unit = std::ranges::find(kUnits, tagged.key());
+  if (unit == kUnits.end()) return std::unexpected(unknownVariant(tagged.key(), kUnits));
+  const bool logical = *unit == "Logical";
+  const PageJson& inner = tagged.value();
+  if (!inner.is_object()) return std::unexpected(invalidType(inner, "an object"));
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    auto member = inner.find(names[i]);
+    if (member == inner.end()) {
+      return std::unexpected(fmt::format("missing field `{}`", names[i]));
+    }
+    if (logical) {
+      auto number = readJson<double>(*member);
+      if (!number) return std::unexpected(number.error());
+      *out[i] = *number;
+    } else {
+      auto pixels = readJson<Pixels>(*member);
+      if (!pixels) return std::unexpected(pixels.error());
+      *out[i] = static_cast<double>(*pixels);
+    }
+  }
+  return logical;
+}
+
+double inPixels(bool logical, double value, double scaleFactor) {
+  return logical ? std::round(value * scaleFactor) : value;
+}
+
 }  // namespace
+
+platform::PhysicalPosition PositionArgument::physical(double scaleFactor) const {
+  return {static_cast<std::int32_t>(inPixels(logical, x, scaleFactor)),
+          static_cast<std::int32_t>(inPixels(logical, y, scaleFactor))};
+}
+
+platform::PhysicalSize SizeArgument::physical(double scaleFactor) const {
+  return {static_cast<std::uint32_t>(std::max(0.0, inPixels(logical, width, scaleFactor))),
+          static_cast<std::uint32_t>(std::max(0.0, inPixels(logical, height, scaleFactor)))};
+}
+
+std::expected<PositionArgument, std::string> JsonReader<PositionArgument>::read(
+    const PageJson& value) {
+  PositionArgument position;
+  auto logical = readTagged<std::int32_t>(value, {"x", "y"}, {&position.x, &position.y});
+  if (!logical) return std::unexpected(logical.error());
+  position.logical = *logical;
+  return position;
+}
+
+std::expected<SizeArgument, std::string> JsonReader<SizeArgument>::read(const PageJson& value) {
+  SizeArgument size;
+  auto logical = readTagged<std::uint32_t>(value, {"width", "height"}, {&size.width, &size.height});
+  if (!logical) return std::unexpected(logical.error());
+  size.logical = *logical;
+  return size;
+}
 
 ordered_json toJson(platform::PhysicalPosition position) {
   return {{"x", position.x}, {"y", position.y}};
@@ -59,7 +129,8 @@ ordered_json toJson(platform::Theme theme) {
   return theme == platform::Theme::Dark ? "dark" : "light";
 }
 
-std::expected<ordered_json, std::string> fromPlatform(const std::expected<void, std::string>& done) {
+std::expected<ordered_json, std::string> fromPlatform(
+    const std::expected<void, std::string>& done) {
   if (!done) return std::unexpected(done.error());
   return nullptr;
 }
@@ -67,6 +138,11 @@ std::expected<ordered_json, std::string> fromPlatform(const std::expected<void, 
 std::expected<platform::WindowSpec, std::string> JsonReader<platform::WindowSpec>::read(
     const PageJson& value) {
   return windowSpecFromJson(nlohmann::json(value));
+}
+
+std::expected<platform::WebViewSpec, std::string> JsonReader<platform::WebViewSpec>::read(
+    const PageJson& value) {
+  return webViewSpecFromJson(nlohmann::json(value));
 }
 
 std::expected<platform::Color, std::string> JsonReader<platform::Color>::read(
@@ -88,8 +164,8 @@ std::expected<ResizeDirection, std::string> JsonReader<ResizeDirection>::read(
 
 namespace services::core {
 
-std::optional<platform::Monitor> monitorAt(const std::vector<platform::Monitor>& monitors,
-                                           double x, double y) {
+std::optional<platform::Monitor> monitorAt(const std::vector<platform::Monitor>& monitors, double x,
+                                           double y) {
   auto holds = [x, y](const platform::Monitor& m) {
     return x >= m.position.x && y >= m.position.y &&
            x < static_cast<double>(m.position.x) + m.size.width &&
@@ -104,8 +180,8 @@ std::optional<platform::Monitor> monitorOf(const platform::Window& window,
                                            const platform::Screen& screen) {
   const platform::PhysicalPosition corner = window.outerPosition();
   const platform::PhysicalSize size = window.physicalOuterSize();
-  auto found = monitorAt(screen.monitors(), corner.x + size.width / 2.0,
-                         corner.y + size.height / 2.0);
+  auto found =
+      monitorAt(screen.monitors(), corner.x + size.width / 2.0, corner.y + size.height / 2.0);
   return found ? found : screen.primaryMonitor();
 }
 

@@ -47,6 +47,36 @@ struct JsonReader<platform::Color> {
   static std::expected<platform::Color, std::string> read(const PageJson& value);
 };
 
+// The options of a further web view.
+template <>
+struct JsonReader<platform::WebViewSpec> {
+  static std::expected<platform::WebViewSpec, std::string> read(const PageJson& value);
+};
+
+// A position or size argument: `{"Physical": ...}` in pixels, or `{"Logical": ...}` in logical
+// units, which the target's scale factor turns into pixels.
+struct PositionArgument {
+  bool logical = false;
+  double x = 0, y = 0;
+  platform::PhysicalPosition physical(double scaleFactor) const;
+};
+
+struct SizeArgument {
+  bool logical = false;
+  double width = 0, height = 0;
+  platform::PhysicalSize physical(double scaleFactor) const;
+};
+
+template <>
+struct JsonReader<PositionArgument> {
+  static std::expected<PositionArgument, std::string> read(const PageJson& value);
+};
+
+template <>
+struct JsonReader<SizeArgument> {
+  static std::expected<SizeArgument, std::string> read(const PageJson& value);
+};
+
 // "East", "North", ... as the page names the edges and corners.
 template <>
 struct JsonReader<platform::ResizeDirection> {
@@ -56,8 +86,8 @@ struct JsonReader<platform::ResizeDirection> {
 namespace services::core {
 
 // The monitor whose area holds the physical point, if any.
-std::optional<platform::Monitor> monitorAt(const std::vector<platform::Monitor>& monitors,
-                                           double x, double y);
+std::optional<platform::Monitor> monitorAt(const std::vector<platform::Monitor>& monitors, double x,
+                                           double y);
 
 // The monitor that holds the centre of the window's frame, else the primary one.
 std::optional<platform::Monitor> monitorOf(const platform::Window& window,

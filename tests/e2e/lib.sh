@@ -109,3 +109,23 @@ e2e_begin() {
   cp "$(dirname "${BASH_SOURCE[0]}")/plan_steps.js" "$site/"
   e2e_start_server "$server" "$site" "$port"
 }
+
+# The steps of plan_steps.js. e2e_step <step> has the page run the step and waits for its answer;
+# e2e_answer <step> prints the step's last answer, as JSON.
+e2e_answer() {
+  e2e_decode_reports "$work/results.log"
+  grep "^done-$1=" "$work/results.log" | tail -n 1 | cut -d= -f2-
+}
+e2e_answer_count() {
+  e2e_decode_reports "$work/results.log"
+  grep -c "^done-$1=" "$work/results.log" || true
+}
+e2e_step() {
+  e2e_steps=$((${e2e_steps:-0} + 1))
+  local step=$1 before
+  before=$(e2e_answer_count "$step")
+  echo "$e2e_steps $step" >"$site/plan.txt"
+  # Runs inside e2e_wait_for, which this function calls, so it sees $step and $before.
+  e2e_step_answered() { [ "$(e2e_answer_count "$step")" -gt "$before" ]; }
+  e2e_wait_for 20 "the page to run $step" e2e_step_answered
+}

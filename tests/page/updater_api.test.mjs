@@ -6,16 +6,6 @@ import { createPage, nativeResponse, plain, settle } from './helpers/page.mjs';
 
 const kScript = 'services/updater/updater_api.js';
 
-// The page API's resource class as the global API object defines it: a private id read through
-// `rid`, closed through "plugin:resources|close".
-const kResourceClass = `
-  class Resource {
-    #rid;
-    constructor(rid) { this.#rid = rid; }
-    get rid() { return this.#rid; }
-    async close() { return window.__NATIVE_INTERNALS__.invoke('plugin:resources|close', { rid: this.rid }); }
-  }`;
-
 const kOffer = {
   rid: 17,
   available: true,
@@ -28,8 +18,8 @@ const kOffer = {
 
 function updaterPage() {
   const page = createPage();
-  page.loadBridge();
-  page.run(`window.__NATIVE__ = { core: { Resource: (() => { ${kResourceClass}; return Resource; })() } };`);
+  // The global API object's resource class is the base of `Update`.
+  page.loadBridge({ globalApi: true });
   page.load(kScript);
   const sent = () => page.requests.map((request, i) => [page.commands()[i], JSON.parse(request.init.body)]);
   // Answers the oldest unanswered request.

@@ -1,6 +1,7 @@
 // Loads the page scripts into a vm context whose global object plays the page's window, with
 // fakes for fetch (the "ipc" scheme), window.ipc (the message handler), crypto, the console and
 // the document. Scripts are assembled the way the native side injects them.
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
@@ -32,7 +33,29 @@ export const kServiceScripts = [
   'services/core/window_drag_region.js',
   'services/core/webview_print.js',
 ];
-export const kGlobalApiScripts = ['services/log/log_api.js'];
+export const kGlobalApiScripts = [
+  'services/log/log_api.js',
+  'services/process/process_api.js',
+  'services/shell/shell_api.js',
+  'services/updater/updater_api.js',
+];
+
+// The global page API object, bundled from page/api. Under ctest it is the build's own bundle
+// (ZORA_PAGE_API_BUNDLE); run alone, a test bundles the modules with the options of
+// page/CMakeLists.txt.
+let apiBundle;
+export function readApiBundle() {
+  if (apiBundle === undefined) {
+    const built = process.env.ZORA_PAGE_API_BUNDLE;
+    apiBundle = built
+      ? fs.readFileSync(built, 'utf8')
+      : execFileSync('esbuild', ['index.js', '--bundle', '--format=iife', '--target=es2022', '--log-level=warning'], {
+          cwd: path.join(sourceDir, 'page/api'),
+          encoding: 'utf8',
+        });
+  }
+  return apiBundle;
+}
 
 // Each template token is replaced by the JSON literal of its value, as the native side does.
 export function readScript(relativePath, templates = defaultTemplates) {
@@ -129,15 +152,18 @@ export function createPage({ templates = defaultTemplates, readyState = 'complet
     load(relativePath) {
       return page.run(readScript(relativePath, templates), relativePath);
     },
-    loadBridge() {
+    // `globalApi` ends the combined script with the global API object, as the product does.
+    loadBridge({ globalApi = false } = {}) {
       ['page/bootstrap.js', 'page/bridge_invoke.js', 'page/metadata.js'].forEach(page.load);
-      page.run(wrapAsFunction(kCombinedScripts.map((p) => readScript(p, templates)).join('\n')), 'combined.js');
+      const combined = kCombinedScripts.map((p) => readScript(p, templates));
+      if (globalApi) combined.push(readApiBundle());
+      page.run(wrapAsFunction(combined.join('\n')), 'combined.js');
     },
     loadService(relativePath) {
       page.run(wrapAsFunction(readScript(relativePath, templates)), relativePath);
     },
     loadAll() {
-      page.loadBridge();
+      page.loadBridge({ globalApi: true });
       kServiceScripts.forEach(page.loadService);
       kGlobalApiScripts.forEach(page.load);
     },

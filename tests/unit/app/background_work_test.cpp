@@ -15,6 +15,7 @@
 #include "platform/headless/headless_platform.h"
 #include "support/log.h"
 #include "tests/unit/fakes/admit_all_gate.h"
+#include "tests/unit/fakes/headless_factory.h"
 #include "tests/unit/fakes/page_call.h"
 
 namespace zora::app {
@@ -102,13 +103,7 @@ Outcome runAndEndDuringTheCommand(Ending ending) {
       window.requestClose();
     }
   });
-  outcome.status = run(
-      [&]() -> std::expected<std::unique_ptr<platform::Platform>, std::string> {
-        auto made = std::make_unique<HeadlessPlatform>();
-        platform = made.get();
-        return made;
-      },
-      std::move(builder), testContext);
+  outcome.status = run(testing::headlessFactory(platform), std::move(builder), testContext);
   return outcome;
 }
 

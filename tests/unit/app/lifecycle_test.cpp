@@ -14,6 +14,7 @@
 #include "platform/headless/headless_platform.h"
 #include "support/log.h"
 #include "support/panic.h"
+#include "tests/unit/fakes/headless_factory.h"
 
 namespace zora::app {
 namespace {
@@ -126,17 +127,10 @@ struct Harness {
   HeadlessPlatform* platform = nullptr;
   std::vector<std::string> journal;
 
-  PlatformFactory factory() {
-    return [this]() -> std::expected<std::unique_ptr<platform::Platform>, std::string> {
-      auto made = std::make_unique<HeadlessPlatform>();
-      platform = made.get();
-      return made;
-    };
-  }
   // Runs the product's startup with one probe service queued after the product's own.
   int run(ProbeService::Reaction react, AppBuilder builder = productBuilder()) {
     builder.service(std::make_unique<ProbeService>("probe", &journal, std::move(react)));
-    return app::run(factory(), std::move(builder), testContext);
+    return app::run(testing::headlessFactory(platform), std::move(builder), testContext);
   }
 };
 
@@ -409,12 +403,8 @@ TEST_F(StartupFailureTest, ASetupFailurePanicsAfterTheMainWindowWasCreated) {
 
 int runProduct(AppBuilder builder, ContextFactory context = testContext) {
   return exitStatusOf([&] {
-    return run(
-        [] {
-          return std::expected<std::unique_ptr<platform::Platform>, std::string>(
-              std::make_unique<HeadlessPlatform>());
-        },
-        std::move(builder), context);
+    HeadlessPlatform* platform = nullptr;
+    return run(testing::headlessFactory(platform), std::move(builder), context);
   });
 }
 
@@ -502,7 +492,7 @@ TEST_F(StartupDeathTest, NoEventLoopEndsWith101) {
   auto noLoop = [] {
     return exitStatusOf([] {
       return run(
-          [] {
+          [](const platform::DesktopIdentity&) {
             return std::expected<std::unique_ptr<platform::Platform>, std::string>(
                 std::unexpected("cannot open a display"));
           },

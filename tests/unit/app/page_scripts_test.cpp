@@ -15,6 +15,7 @@
 #include "services/core/platform_script.h"
 #include "services/updater/updater_service.h"
 #include "support/log.h"
+#include "tests/unit/fakes/headless_factory.h"
 
 namespace zora::app {
 namespace {
@@ -51,11 +52,8 @@ Started startProduct() {
     started.invokeKey = app.bridge().invokeKey();
     app.terminate();
   });
-  int status = run(
-      []() -> std::expected<std::unique_ptr<platform::Platform>, std::string> {
-        return std::make_unique<HeadlessPlatform>();
-      },
-      std::move(builder), testContext);
+  HeadlessPlatform* platform = nullptr;
+  int status = run(testing::headlessFactory(platform), std::move(builder), testContext);
   EXPECT_EQ(status, 0);
   return started;
 }
@@ -72,7 +70,8 @@ TEST(MainWindowScripts, EveryServiceOfTheProductInTheDocumentedOrder) {
       {"bridge", wrapInFunction(std::string(scripts::kPattern) + "\n" +
                                 std::string(scripts::kBridgeTransport) + "\n" +
                                 std::string(scripts::kBridgeCore) + "\n" +
-                                std::string(scripts::kEventSystem) + "\n")},
+                                std::string(scripts::kEventSystem) + "\n" +
+                                std::string(scripts::kNativeApi) + "\n")},
       // Page scripts in service registration order: the builder's services, then the core ones.
       {"shell link", wrapInFunction(scripts::kShellLink)},
       {"path constants", wrapInFunction(fillTemplate(scripts::kPathConstants,
@@ -127,6 +126,10 @@ TEST(MainWindowScripts, ServiceScriptsComeInRegistrationOrderAndApiScriptsByName
   const auto withApi = documentStartScripts(inputs);
   EXPECT_EQ(std::vector(withApi.end() - 2, withApi.end()),
             (std::vector<std::string>{"api alpha", "api zeta"}));
+  // The global API object ends the combined bridge script, and only with the setting on.
+  const std::size_t kCombined = 3;
+  EXPECT_EQ(withoutApi[kCombined].find(scripts::kNativeApi), std::string::npos);
+  EXPECT_NE(withApi[kCombined].find(std::string(scripts::kNativeApi) + "\n"), std::string::npos);
 }
 
 }  // namespace

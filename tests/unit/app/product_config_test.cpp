@@ -103,7 +103,7 @@ TEST(ProductConfig, FrontendAndPackaging) {
 
 TEST(ProductConfig, MainWindowLoadsTheWebAppUrlNeverTheDevelopmentUrl) {
   AppConfig config = productConfig();
-  auto url = resolveStartUrl(config.windows.front(), config.frontend);
+  auto url = resolveStartUrl(config.windows.front().url, config.frontend);
   ASSERT_TRUE(url);
   EXPECT_EQ(*url, settings::kWebAppUrl);
 }
@@ -151,7 +151,7 @@ TEST(StartUrl, AppPathsJoinTheBaseAndDataUrlsAreRefused) {
   auto resolve = [&](platform::WindowUrl::Kind kind, const char* value) {
     platform::WindowSpec spec;
     spec.url = {kind, value};
-    return resolveStartUrl(spec, frontend);
+    return resolveStartUrl(spec.url, frontend);
   };
   using Kind = platform::WindowUrl::Kind;
   EXPECT_EQ(resolve(Kind::AppPath, "index.html"), "https://app.example/");

@@ -1,0 +1,317 @@
+// Further web views inside a window through the bridge: creation with the web-view options,
+// addressing, placing in physical and logical units, closing, and what goes with them.
+
+#include <gtest/gtest.h>
+
+#include "tests/unit/services/core/core_services_fixture.h"
+
+namespace zora::services::core {
+namespace {
+
+using namespace coretest;  // NOLINT: the fixture and its helpers
+using nlohmann::json;
+using platform::PhysicalPosition;
+using platform::PhysicalSize;
+using platform::headless::HeadlessWebView;
+using platform::headless::HeadlessWindow;
+using Owner = ResourceRegistries::Owner;
+
+// A further web view "side" in the main window, at 10,20 with 300 x 200.
+class FurtherWebviewTest : public CoreServicesTest {
+ protected:
+  void SetUp() override {
+    CoreServicesTest::SetUp();
+    ASSERT_EQ(call("plugin:webview|create_webview", createArgs("main", "side")), "ok null");
+  }
+
+  static json createArgs(const std::string& window, const std::string& label,
+                         json options = json::object()) {
+    json defaults = {{"url", std::string(kOrigin) + "/side"},
+                     {"x", 10},
+                     {"y", 20},
+                     {"width", 300},
+                     {"height", 200}};
+    defaults.update(options);
+    return {{"windowLabel", window}, {"label", label}, {"options", defaults}};
+  }
+
+  template <class Fn>
+  auto onView(const std::string& label, Fn read) {
+    return onMain([&] { return read(*webView(label)); }).value();
+  }
+
+  std::pair<PhysicalPosition, PhysicalSize> place(const std::string& label) {
+    return onView(label, [](HeadlessWebView& v) { return std::pair(v.position(), v.size()); });
+  }
+};
+
+TEST_F(FurtherWebviewTest, ItIsListedAndAnsweredAsItsOwnWebViewInItsWindow) {
+  EXPECT_EQ(call("plugin:webview|get_all_webviews", json::object()),
+            R"(ok [{"windowLabel":"main","label":"main"},{"windowLabel":"main","label":"side"}])");
+  EXPECT_EQ(call("plugin:webview|webview_position", json::object(), "side"),
+            R"(ok {"x":10,"y":20})");
+  EXPECT_EQ(call("plugin:webview|webview_size", {{"label", "side"}}),
+            R"(ok {"width":300,"height":200})");
+  // Its window is the one that holds it.
+  EXPECT_EQ(call("plugin:window|title", json::object(), "side"), R"(ok "Zoraradod")");
+  EXPECT_EQ(onView("side", [](HeadlessWebView& v) { return v.url(); }),
+            std::string(kOrigin) + "/side");
+  // Its page scripts name both labels.
+  auto scripts = onView("side", [](HeadlessWebView& v) { return v.setup().documentStartScripts; });
+  EXPECT_TRUE(std::ranges::any_of(scripts, [](const std::string& s) {
+    return s.contains(R"("side")") && s.contains(R"("main")");
+  }));
+  EXPECT_NE(registry(Owner::Webview, "side"), nullptr);
+}
+
+TEST_F(FurtherWebviewTest, OptionsTakeTheirDefaultsAndThePlatformsChoices) {
+  json plain = createArgs("main", "plain", {{"x", 0}, {"y", 0}});
+  plain["options"].erase("url");
+  ASSERT_EQ(call("plugin:webview|create_webview", plain), "ok null");
+  ASSERT_EQ(call("plugin:webview|create_webview",
+                 createArgs("main", "private",
+                            {{"incognito", true},
+                             {"focus", false},
+                             {"transparent", true},
+                             {"userAgent", "Agent/1"},
+                             {"acceptFirstMouse", true},
+                             {"zoomHotkeysEnabled", true},
+                             {"windowEffects", {{"effects", json::array()}}},
+                             {"backgroundThrottling", "disabled"},
+                             {"dragDropEnabled", false}})),
+            "ok null");
+  EXPECT_EQ(onView("plain", [](HeadlessWebView& v) { return v.url(); }),
+            std::string(kOrigin) + "/");
+  EXPECT_TRUE(onView("plain", [](HeadlessWebView& v) { return v.isFocused(); }));
+  EXPECT_TRUE(onView("plain", [](HeadlessWebView& v) { return v.setup().dataStore.has_value(); }));
+  EXPECT_EQ(onView("plain", [](HeadlessWebView& v) { return v.userAgent; }), std::nullopt);
+
+  EXPECT_FALSE(onView("private", [](HeadlessWebView& v) { return v.isFocused(); }));
+  EXPECT_FALSE(
+      onView("private", [](HeadlessWebView& v) { return v.setup().dataStore.has_value(); }));
+  EXPECT_EQ(onView("private", [](HeadlessWebView& v) { return v.userAgent; }), "Agent/1");
+  EXPECT_EQ(onView("private", [](HeadlessWebView& v) { return v.backgroundColor(); }),
+            (platform::Color{0, 0, 0, 0}));
+}
+
+TEST_F(FurtherWebviewTest, CreationIsRefusedWithClearTexts) {
+  const std::string missingOptions =
+      "invalid args `options` for command `create_webview`: command create_webview missing "
+      "required key options";
+  const std::vector<std::pair<json, std::string>> refused = {
+      {createArgs("nope", "other"), "window not found"},
+      {createArgs("main", "side"), "a webview with label `side` already exists"},
+      {createArgs("main", "main"), "a webview with label `main` already exists"},
+      {{{"windowLabel", "main"}, {"label", "other"}}, missingOptions},
+      {{{"label", "other"}, {"options", createArgs("main", "x")["options"]}},
+       "invalid args `windowLabel` for command `create_webview`: command create_webview missing "
+       "required key windowLabel"},
+      {{{"windowLabel", "main"}, {"label", "other"}, {"options", {{"x", 1}, {"y", 2}}}},
+       "invalid args `options` for command `create_webview`: missing field `width`"},
+      {createArgs("main", "other", {{"width", "wide"}}),
+       "invalid args `options` for command `create_webview`: invalid type for `width`: expected "
+       "a number"},
+      {createArgs("main", "other", {{"focus", 1}}),
+       "invalid args `options` for command `create_webview`: invalid type for `focus`: expected "
+       "a boolean"},
+      {{{"windowLabel", "main"}, {"label", "other"}, {"options", "big"}},
+       "invalid args `options` for command `create_webview`: invalid type: expected a web-view "
+       "options object"},
+  };
+  for (const auto& [args, text] : refused) {
+    EXPECT_EQ(call("plugin:webview|create_webview", args), error(text)) << args.dump();
+  }
+  EXPECT_EQ(call("plugin:webview|get_all_webviews", json::object()),
+            R"(ok [{"windowLabel":"main","label":"main"},{"windowLabel":"main","label":"side"}])");
+  // A window cannot take a further web view's label either.
+  EXPECT_EQ(call("plugin:window|create", {{"options", {{"label", "side"}}}}),
+            error("a webview with label `side` already exists"));
+}
+
+TEST_F(FurtherWebviewTest, PlacedInPhysicalOrLogicalUnits) {
+  using Place = std::pair<PhysicalPosition, PhysicalSize>;
+  const std::vector<std::tuple<std::string, json, Place>> steps = {
+      {"set_webview_position", {{"Physical", {{"x", 40}, {"y", 50}}}}, {{40, 50}, {300, 200}}},
+      {"set_webview_size", {{"Physical", {{"width", 120}, {"height", 80}}}}, {{40, 50}, {120, 80}}},
+      {"set_webview_position", {{"Logical", {{"x", 5.4}, {"y", 6.6}}}}, {{5, 7}, {120, 80}}},
+      {"set_webview_size",
+       {{"Logical", {{"width", 640.5}, {"height", 480}}}},
+       {{5, 7}, {641, 480}}},
+  };
+  for (const auto& [command, value, expected] : steps) {
+    EXPECT_EQ(call("plugin:webview|" + command, {{"label", "side"}, {"value", value}}), "ok null")
+        << command << " " << value.dump();
+    EXPECT_EQ(place("side"), expected) << command << " " << value.dump();
+  }
+  // The caller's own web view when no label is given.
+  EXPECT_EQ(call("plugin:webview|set_webview_size",
+                 {{"value", {{"Physical", {{"width", 700}, {"height", 500}}}}}}),
+            "ok null");
+  EXPECT_EQ(place("main").second, (PhysicalSize{700, 500}));
+}
+
+TEST_F(FurtherWebviewTest, BadPlacesAreRefusedAndChangeNothing) {
+  auto refusal = [](const std::string& command, const std::string& reason) {
+    return error(fmt::format("invalid args `value` for command `{}`: {}", command, reason));
+  };
+  const std::vector<std::tuple<std::string, json, std::string>> cases = {
+      {"set_webview_position",
+       {{"Physical", {{"x", 1.5}, {"y", 2}}}},
+       "invalid type: floating point `1.5`, expected i32"},
+      {"set_webview_position", {{"Physical", {{"x", 1}}}}, "missing field `y`"},
+      {"set_webview_position",
+       {{"Screen", {{"x", 1}, {"y", 2}}}},
+       "unknown variant `Screen`, expected one of `Physical`, `Logical`"},
+      {"set_webview_position",
+       {{"x", 1}, {"y", 2}},
+       "invalid type: map, expected an object with one member, `Physical` or `Logical`"},
+      {"set_webview_size",
+       {{"Physical", {{"width", -1}, {"height", 2}}}},
+       "invalid value: integer `-1`, expected u32"},
+      {"set_webview_size",
+       {{"Logical", {{"width", "1"}, {"height", 2}}}},
+       "invalid type: string \"1\", expected f64"},
+      {"set_webview_size", "big",
+       "invalid type: string \"big\", expected an object with one member, `Physical` or "
+       "`Logical`"},
+  };
+  for (const auto& [command, value, reason] : cases) {
+    EXPECT_EQ(call("plugin:webview|" + command, {{"label", "side"}, {"value", value}}),
+              refusal(command, reason))
+        << value.dump();
+  }
+  EXPECT_EQ(call("plugin:webview|set_webview_size",
+                 {{"label", "nope"}, {"value", {{"Physical", {{"width", 1}, {"height", 1}}}}}}),
+            error("webview not found"));
+  EXPECT_EQ(place("side"), (std::pair(PhysicalPosition{10, 20}, PhysicalSize{300, 200})));
+}
+
+TEST_F(FurtherWebviewTest, ClosingAFurtherWebViewReleasesItsObjectsAndListeners) {
+  auto rid = number(
+      call("plugin:image|new", {{"rgba", {1, 2, 3, 4}}, {"width", 1}, {"height", 1}}, "side"));
+  ASSERT_NE(registry(Owner::Webview, "side"), nullptr);
+  ASSERT_EQ(call("plugin:event|listen",
+                 {{"event", "ping"}, {"target", {{"kind", "Any"}}}, {"handler", 3}}, "side")
+                .substr(0, 2),
+            "ok");
+  EXPECT_EQ(call("plugin:webview|webview_close", {{"label", "side"}}), "ok null");
+  EXPECT_EQ(call("plugin:webview|get_all_webviews", json::object()),
+            R"(ok [{"windowLabel":"main","label":"main"}])");
+  EXPECT_EQ(registry(Owner::Webview, "side"), nullptr);
+  EXPECT_EQ(call("plugin:webview|webview_size", {{"label", "side"}}), error("webview not found"));
+  EXPECT_EQ(call("plugin:webview|webview_close", {{"label", "side"}}), error("webview not found"));
+  EXPECT_EQ(call("plugin:image|size", {{"rid", rid}}),
+            error(fmt::format("The resource id {} is invalid.", rid)));
+  // The label is free again, and the window stays.
+  EXPECT_EQ(call("plugin:webview|create_webview", createArgs("main", "side")), "ok null");
+  EXPECT_EQ(call("plugin:window|get_all_windows", json::object()), R"(ok ["main"])");
+}
+
+TEST_F(FurtherWebviewTest, ClosingAWindowsOwnWebViewClosesTheWindowWithItsFurtherOnes) {
+  platform::WindowSpec spec;
+  spec.label = "second";
+  spec.url = {platform::WindowUrl::Kind::External, std::string(kOrigin) + "/second"};
+  ASSERT_TRUE(onMain([&] { return app_->createWindow(spec).has_value(); }).value_or(false));
+  ASSERT_EQ(call("plugin:webview|create_webview", createArgs("second", "inner")), "ok null");
+  EXPECT_EQ(call("plugin:webview|webview_close", json::object(), "second"), "ok null");
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (onMain([&] { return app_->window("second") != nullptr; }).value_or(false) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(call("plugin:webview|get_all_webviews", json::object()),
+            R"(ok [{"windowLabel":"main","label":"main"},{"windowLabel":"main","label":"side"}])");
+  EXPECT_EQ(registry(Owner::Webview, "inner"), nullptr);
+  EXPECT_EQ(registry(Owner::Webview, "second"), nullptr);
+}
+
+// The window commands that the product's grant does not admit, for a grant that does: each
+// changes what the window's getters report.
+class WindowSettingsTest : public AppearanceTest {
+ protected:
+  template <class Fn>
+  auto onWindow(Fn read) {
+    return onMain([&] { return read(static_cast<HeadlessWindow&>(*app_->window("second"))); })
+        .value();
+  }
+};
+
+TEST_F(WindowSettingsTest, SwitchesReachTheWindow) {
+  using Read = std::function<bool(HeadlessWindow&)>;
+  const std::vector<std::tuple<std::string, Read>> switches = {
+      {"set_resizable", [](HeadlessWindow& w) { return w.isResizable(); }},
+      {"set_decorations", [](HeadlessWindow& w) { return w.isDecorated(); }},
+      {"set_maximizable", [](HeadlessWindow& w) { return w.isMaximizable(); }},
+      {"set_minimizable", [](HeadlessWindow& w) { return w.isMinimizable(); }},
+      {"set_closable", [](HeadlessWindow& w) { return w.isClosable(); }},
+      {"set_enabled", [](HeadlessWindow& w) { return w.isEnabled(); }},
+      {"set_fullscreen", [](HeadlessWindow& w) { return w.isFullscreen(); }},
+      {"set_always_on_top", [](HeadlessWindow& w) { return w.isAlwaysOnTop(); }},
+      {"set_always_on_bottom", [](HeadlessWindow& w) { return w.isAlwaysOnBottom(); }},
+      {"set_skip_taskbar", [](HeadlessWindow& w) { return w.skipsTaskbar(); }},
+  };
+  for (const auto& [command, read] : switches) {
+    for (bool on : {true, false, true}) {
+      EXPECT_EQ(call("plugin:window|" + command, {{"label", "second"}, {"value", on}}), "ok null")
+          << command;
+      EXPECT_EQ(onWindow(read), on) << command;
+    }
+    EXPECT_EQ(call("plugin:window|" + command, {{"label", "second"}, {"value", "yes"}}),
+              error(fmt::format("invalid args `value` for command `{}`: invalid type: string "
+                                "\"yes\", expected a boolean",
+                                command)));
+    EXPECT_EQ(call("plugin:window|" + command, {{"label", "nope"}, {"value", true}}),
+              error("window not found"));
+    EXPECT_TRUE(onWindow(read)) << command;
+  }
+}
+
+TEST_F(WindowSettingsTest, TitleGeometryVisibilityFocusAndDestroy) {
+  EXPECT_EQ(call("plugin:window|set_title", {{"label", "second"}, {"value", "Renamed"}}),
+            "ok null");
+  EXPECT_EQ(call("plugin:window|title", {{"label", "second"}}), R"(ok "Renamed")");
+  EXPECT_EQ(
+      call("plugin:window|set_size",
+           {{"label", "second"}, {"value", {{"Logical", {{"width", 320}, {"height", 240}}}}}}),
+      "ok null");
+  EXPECT_EQ(call("plugin:window|inner_size", {{"label", "second"}}),
+            R"(ok {"width":320,"height":240})");
+  EXPECT_EQ(call("plugin:window|set_position",
+                 {{"label", "second"}, {"value", {{"Physical", {{"x", -5}, {"y", 70}}}}}}),
+            "ok null");
+  EXPECT_EQ(call("plugin:window|outer_position", {{"label", "second"}}), R"(ok {"x":-5,"y":70})");
+  EXPECT_EQ(call("plugin:window|set_size", {{"label", "second"}, {"value", {{"width", 1}}}}),
+            error("invalid args `value` for command `set_size`: unknown variant `width`, expected "
+                  "one of `Physical`, `Logical`"));
+
+  EXPECT_EQ(call("plugin:window|hide", {{"label", "second"}}), "ok null");
+  EXPECT_EQ(call("plugin:window|is_visible", {{"label", "second"}}), "ok false");
+  EXPECT_EQ(call("plugin:window|show", {{"label", "second"}}), "ok null");
+  EXPECT_EQ(call("plugin:window|is_visible", {{"label", "second"}}), "ok true");
+  ASSERT_EQ(call("plugin:window|create",
+                 {{"options",
+                   {{"label", "quiet"}, {"focus", false}, {"url", std::string(kOrigin) + "/q"}}}}),
+            "ok null");
+  EXPECT_EQ(call("plugin:window|is_focused", {{"label", "quiet"}}), "ok false");
+  EXPECT_EQ(call("plugin:window|set_focus", {{"label", "quiet"}}), "ok null");
+  EXPECT_EQ(call("plugin:window|is_focused", {{"label", "quiet"}}), "ok true");
+
+  // Destroying skips the close request: a page listening to it cannot hold the window.
+  ASSERT_EQ(call("plugin:event|listen",
+                 {{"event", "native://close-requested"},
+                  {"target", {{"kind", "Window"}, {"label", "second"}}},
+                  {"handler", 1}},
+                 "second")
+                .substr(0, 2),
+            "ok");
+  EXPECT_EQ(call("plugin:window|destroy", {{"label", "second"}}), "ok null");
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (onMain([&] { return app_->window("second") != nullptr; }).value_or(false) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(call("plugin:window|get_all_windows", json::object()), R"(ok ["main","quiet"])");
+}
+
+}  // namespace
+}  // namespace zora::services::core
