@@ -8,8 +8,8 @@
 #include "services/core/menu_channels.h"
 #include "services/core/menu_items.h"
 #include "services/core/menu_options.h"
-#include "services/core/position_argument.h"
 #include "services/core/resource_registries.h"
+#include "services/core/window_shapes.h"
 
 namespace zora::services::core {
 namespace {
@@ -147,8 +147,9 @@ class MenuService final : public ServicePlugin {
     if (!window) return std::unexpected("window not found");
     std::optional<platform::LogicalPoint> point;
     if (*at) {
-      const PositionArgument logical = (*at)->logical(window->scaleFactor());
-      point = platform::LogicalPoint{logical.x, logical.y};
+      const PositionArgument& given = **at;
+      const double scale = given.logical ? 1 : window->scaleFactor();
+      point = platform::LogicalPoint{given.x / scale, given.y / scale};
     }
     call.app.menus().popup(*window, menu, point);
     return nullptr;
