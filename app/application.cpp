@@ -123,7 +123,7 @@ std::expected<void, std::string> Application::createWebview(const std::string& w
   return {};
 }
 
-void Application::closeWebview(const std::string& label) {
+void Application::closeWebview(std::string label) {
   if (platform::Window* own = window(label)) {
     own->requestClose();
     return;

@@ -70,7 +70,7 @@ class Application final : public AppHandle {
   std::vector<std::string> windowLabels() const override;
   std::expected<void, std::string> createWebview(const std::string& windowLabel,
                                                  const platform::WebViewSpec& spec) override;
-  void closeWebview(const std::string& label) override;
+  void closeWebview(std::string label) override;
   std::vector<std::pair<std::string, std::string>> webviewReferences() override;
   platform::Screen& screen() override { return platform_.screen(); }
   platform::MenuSystem& menus() override { return platform_.menus(); }

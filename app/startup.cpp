@@ -51,8 +51,7 @@ int run(const PlatformFactory& makePlatform, AppBuilder builder,
     return kPanicExitStatus;
   }
 
-  const IdentityConfig& identity = context->config.identity;
-  auto platform = makePlatform({identity.identifier, identity.productName});
+  auto platform = makePlatform({context->config.identity.identifier});
   if (!platform) panic("error while running the application: " + platform.error());
   auto app = std::move(builder).build(**platform, std::move(*context));
   if (!app) panic("error while running the application: " + app.error());

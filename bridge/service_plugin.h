@@ -62,8 +62,9 @@ class AppHandle {
   virtual std::expected<void, std::string> createWebview(const std::string& windowLabel,
                                                          const platform::WebViewSpec& spec) = 0;
   // Closes a web view. A window's own web view closes its window as the close button does; a
-  // further one goes at once, with its resources and listeners. Main thread only.
-  virtual void closeWebview(const std::string& label) = 0;
+  // further one goes at once, with its resources and listeners. Main thread only. The label is a
+  // copy: the caller's may belong to the web view that goes.
+  virtual void closeWebview(std::string label) = 0;
   // Every web view as (window label, web-view label): windows in label order, each window's own
   // web view first. Main thread only.
   virtual std::vector<std::pair<std::string, std::string>> webviewReferences() = 0;

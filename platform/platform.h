@@ -17,10 +17,9 @@
 namespace zora::platform {
 
 // How the desktop knows the application: the id that names its desktop entry, its icon and its
-// windows' class, and the name shown to people.
+// windows' class.
 struct DesktopIdentity {
   std::string applicationId;
-  std::string displayName;
 };
 
 class Platform {

@@ -34,5 +34,6 @@ until window=$(xdotool search --name '^Zoraradod$' 2>/dev/null | head -n 1) && [
 done
 xdotool windowsize "$window" 1280 900
 sleep 5
+mkdir -p docs
 import -window "$window" docs/screenshot.png
 echo "wrote docs/screenshot.png"

@@ -110,8 +110,10 @@ class GtkPlatform final : public Platform {
 std::expected<std::unique_ptr<Platform>, std::string> createGtkPlatform(
     const DesktopIdentity& identity) {
   // Both names of WM_CLASS come from the program name; GDK reads it when the display opens.
+  // The application name stays the program name's default: GDK titles its hidden leader window
+  // with it, and a leader titled like the main window would stand in for it wherever a tool
+  // looks windows up by title.
   g_set_prgname(identity.applicationId.c_str());
-  g_set_application_name(identity.displayName.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     return std::unexpected("cannot open a display for the event loop");
   }

@@ -20,7 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 
 std::unique_ptr<Platform> makePlatform() {
-  auto platform = createGtkPlatform({"dav.uvarez.adida.loop-test", "GTK loop test"});
+  auto platform = createGtkPlatform({"dav.uvarez.adida.loop-test"});
   if (!platform) throw std::runtime_error(platform.error());
   return std::move(*platform);
 }

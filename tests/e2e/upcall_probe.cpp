@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     if (kind == which) zora::panic(std::string("injected panic in ") + which);
   };
   return zora::app::exitStatusOf([&] {
-    auto platform = gtk::createGtkPlatform({"dav.uvarez.adida.upcall-probe", "Upcall probe"});
+    auto platform = gtk::createGtkPlatform({"dav.uvarez.adida.upcall-probe"});
     if (!platform) zora::panic(platform.error());
     EventLoop& loop = (*platform)->loop();
     MenuBar menu{{{"Probe", {{StandardItem::Quit, "Quit", "Command+Q", std::nullopt}}}}};
