@@ -216,9 +216,11 @@ platform::WebViewSetup Application::webViewSetup(const WebViewPlace& place) {
     auto phase = finished ? PageLoadPhase::Finished : PageLoadPhase::Started;
     for (const auto& service : services_) service->onPageLoad(label, url, phase);
   };
-  // The replaced document's listeners go with it, so that they hold back no later close request.
+  // The replaced document's listeners go with it, so that they hold back no later close request,
+  // and so do its channels' message numbers.
   setup.onDocumentCommitted = [this, label](const std::string&) {
     events_->replaceDocument(label);
+    bridge_->channelData().forgetChannelsOf(label);
   };
   setup.allowMediaCapture = [this](const std::string& url) { return bridge_->isLocal(url); };
   setup.schemeHandlers.emplace("ipc", bridge_->schemeHandler(place.windowLabel, label));
