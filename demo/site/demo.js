@@ -1,5 +1,12 @@
 // @ts-check
-// Shows what the page can see of its host and tells the demo server that it loaded.
+// The tour's shared parts. Each section runs its page API calls through `tourCall`, which shows
+// the call and its answer (or the native side's refusal, word for word) in the section's
+// transcript, and registers one self-check with `tourStep`. When the demo server serves a file
+// named "selftest" beside the page (the end-to-end test puts one there), the page runs every
+// self-check in order once loaded and reports each outcome to the server's "/report".
+
+/** @typedef {{ ok: unknown } | { error: string }} TourOutcome */
+
 /**
  * @param {string} id
  * @param {string} text
@@ -9,34 +16,83 @@ function show(id, text) {
   if (element) element.textContent = text;
 }
 
-function refresh() {
-  show('location', location.href);
-  show('native', window.isNativeApp === true ? 'yes' : 'not yet');
-  show('size', `${window.innerWidth} × ${window.innerHeight}`);
+/** @param {unknown} value */
+function describe(value) {
+  return value === undefined ? 'done' : JSON.stringify(value);
 }
 
 /**
- * Shows the answer of a page API call, or why the native side refused it.
+ * Runs one page API call and appends "call → answer" to the transcript of the section `id`
+ * (newest first). Outside the desktop client it says so instead of calling.
  * @param {string} id
+ * @param {string} code the call as the section's script writes it
  * @param {(api: Native.Api) => Promise<unknown>} call
+ * @returns {Promise<TourOutcome>}
  */
-async function showAnswer(id, call) {
-  const api = window.__NATIVE__;
-  if (!api) {
-    show(id, 'not inside the desktop client');
-    return;
+async function tourCall(id, code, call) {
+  const line = document.createElement('li');
+  const shown = document.createElement('code');
+  const answer = document.createElement('samp');
+  shown.textContent = code;
+  answer.textContent = '…';
+  line.append(shown, answer);
+  document.querySelector(`#${id} .transcript`)?.prepend(line);
+  /** @type {TourOutcome} */
+  let outcome;
+  if (!window.__NATIVE__) {
+    outcome = { error: 'not inside the desktop client' };
+  } else {
+    try {
+      outcome = { ok: await call(window.__NATIVE__) };
+    } catch (error) {
+      outcome = { error: String(error) };
+    }
   }
-  try {
-    show(id, JSON.stringify(await call(api)) ?? 'done');
-  } catch (error) {
-    show(id, `refused: ${error}`);
+  if ('ok' in outcome) {
+    answer.textContent = describe(outcome.ok);
+  } else {
+    answer.textContent = `refused: ${outcome.error}`;
+    answer.className = 'refused';
   }
+  return outcome;
 }
 
-window.addEventListener('resize', refresh);
-showAnswer('app-name', (api) => api.app.getName());
-showAnswer('app-version', (api) => api.app.getVersion());
-showAnswer('refused', (api) => api.window.getCurrentWindow().setTitle('not granted'));
-refresh();
-fetch(`/report?loaded=${encodeURIComponent(location.href)}&width=${innerWidth}&height=${innerHeight}`)
-  .catch(() => {});
+/** @type {[string, () => Promise<TourOutcome>][]} */
+const tourSteps = [];
+
+/**
+ * Registers a section's self-check: one call whose outcome shows the section answers.
+ * @param {string} name
+ * @param {() => Promise<TourOutcome>} check
+ */
+function tourStep(name, check) {
+  tourSteps.push([name, check]);
+}
+
+/**
+ * Sends one report to the demo server.
+ * @param {string} name
+ * @param {unknown} value
+ */
+function tourReport(name, value) {
+  return fetch(`/report?${name}=${encodeURIComponent(JSON.stringify(value))}`).catch(() => {});
+}
+
+/**
+ * Runs `handler` when the element `id` is clicked.
+ * @param {string} id
+ * @param {() => unknown} handler
+ */
+function onClick(id, handler) {
+  document.getElementById(id)?.addEventListener('click', () => handler());
+}
+
+window.addEventListener('load', async () => {
+  await tourReport('loaded', location.href);
+  const selftest = await fetch('selftest').then((answer) => answer.ok, () => false);
+  if (!selftest) return;
+  for (const [name, check] of tourSteps) {
+    await tourReport(`step-${name}`, await check());
+  }
+  await tourReport('selftest-done', true);
+});

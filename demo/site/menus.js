@@ -1,34 +1,38 @@
-// The Menus card: a context menu on the card, built by the page, and a tray icon whose events
-// and menu clicks show here.
+// @ts-check
+// Menus and tray: a context menu on this card, a menu bar on this window and a tray icon, all
+// built by the page; every click and tray event shows here.
 (() => {
-  const internals = window.__NATIVE_INTERNALS__;
-  if (!internals) {
-    show('tray-state', 'not inside the desktop client');
-    return;
-  }
-  const invoke = (command, args) => internals.invoke(command, args);
-  const clicks = new internals.Channel((id) => show('menu-click', id));
-  const item = (id, text) => ({ id, text, handler: clicks });
-  const newMenu = (items) =>
-    invoke('plugin:menu|new', { kind: 'Menu', options: { items }, handler: clicks });
+  /** @param {string} id */
+  const clicked = (id) => show('menu-click', id);
 
-  const contextMenu = newMenu([
-    item('demo-hello', 'Say hello'),
-    { id: 'demo-check', text: 'A check item', checked: true, handler: clicks },
-    { item: 'Separator' },
-    { text: 'More', items: [item('demo-nested', 'Nested item')] },
-    { item: 'Copy' },
-  ]);
+  /** @param {Native.Api} api */
+  const contextMenu = (api) =>
+    api.menu.Menu.new({
+      action: clicked,
+      items: [
+        { id: 'tour-hello', text: 'Say hello' },
+        { id: 'tour-check', text: 'A check item', checked: true },
+        { item: 'Separator' },
+        { text: 'More', items: [{ id: 'tour-nested', text: 'Nested item' }] },
+        { item: 'Copy' },
+      ],
+    });
 
-  document.getElementById('menus').addEventListener('contextmenu', async (event) => {
-    event.preventDefault();
-    const [rid] = await contextMenu;
-    const at = { Logical: { x: event.clientX, y: event.clientY } };
-    invoke('plugin:menu|popup', { rid, kind: 'Menu', at }).catch((error) =>
-      show('menu-click', `popup refused: ${error}`));
-  });
+  /** @param {Native.Api} api */
+  const windowMenu = async (api) => {
+    const menu = await api.menu.Menu.new({
+      action: clicked,
+      items: [
+        { text: 'Tour', items: [{ id: 'tour-window-menu', text: 'Hello from the menu bar' }, { item: 'CloseWindow' }] },
+        { text: 'Edit', items: [{ item: 'Copy' }, { item: 'Paste' }, { item: 'SelectAll' }] },
+      ],
+    });
+    await menu.setAsWindowMenu();
+    return `menu ${menu.id} on this window`;
+  };
 
-  // A 16 x 16 icon: a blue square with a white centre.
+  // A 16 × 16 icon: a blue square with a white centre.
+  /** @type {number[]} */
   const rgba = [];
   for (let y = 0; y < 16; y += 1) {
     for (let x = 0; x < 16; x += 1) {
@@ -36,15 +40,45 @@
       rgba.push(centre ? 255 : 32, centre ? 255 : 96, centre ? 255 : 192, 255);
     }
   }
-  const events = new internals.Channel((event) =>
-    show('tray-event', `${event.type} ${event.button ?? ''} ${event.buttonState ?? ''}`));
-  (async () => {
-    const [menuRid] = await newMenu([item('demo-tray-open', 'Open from the tray'), { item: 'Quit' }]);
-    const [, id] = await invoke('plugin:tray|new', {
-      options: { id: 'demo-tray', icon: { rgba, width: 16, height: 16 }, tooltip: 'Zoraradod demo',
-                 menu: [menuRid, 'Menu'], showMenuOnLeftClick: false },
-      handler: events,
+
+  /** @param {Native.Api} api */
+  const trayIcon = async (api) => {
+    const menu = await api.menu.Menu.new({
+      action: clicked,
+      items: [{ id: 'tour-tray-open', text: 'Open from the tray' }, { item: 'Quit' }],
     });
-    show('tray-state', `shown as ${id}`);
-  })().catch((error) => show('tray-state', `refused: ${error}`));
+    const tray = await api.tray.TrayIcon.new({
+      id: 'tour-tray',
+      icon: { rgba, width: 16, height: 16 },
+      tooltip: 'Zoraradod tour',
+      menu,
+      showMenuOnLeftClick: false,
+      action: (event) =>
+        show('tray-event', `${event.type} ${'button' in event ? event.button : ''} ${'buttonState' in event ? event.buttonState : ''}`),
+    });
+    return `tray icon ${tray.id}`;
+  };
+
+  /** @type {Promise<Native.Menu> | null} */
+  let context = null;
+  document.getElementById('menus')?.addEventListener('contextmenu', (event) => {
+    const api = window.__NATIVE__;
+    if (!api) return;
+    event.preventDefault();
+    context ??= contextMenu(api);
+    const at = new api.dpi.LogicalPosition(event.clientX, event.clientY);
+    tourCall('menus', 'menu.popup(new dpi.LogicalPosition(x, y))', async () => (await context)?.popup(at));
+  });
+
+  const setWindowMenu = () =>
+    tourCall('menus', "Menu.new({ items: [{ text: 'Tour', items: […] }, …] }).setAsWindowMenu()", windowMenu);
+  // One icon for the page's lifetime: asking again shows the one already made.
+  /** @type {Promise<string> | null} */
+  let tray = null;
+  const addTray = () =>
+    tourCall('menus', "tray.TrayIcon.new({ icon, tooltip, menu, action })", (api) => (tray ??= trayIcon(api)));
+  onClick('window-menu', setWindowMenu);
+  onClick('tray-add', addTray);
+  tourStep('window-menu', setWindowMenu);
+  tourStep('tray', addTray);
 })();

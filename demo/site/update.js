@@ -62,10 +62,25 @@
     element('update-offer').hidden = false;
   }
 
+  /**
+   * Runs one page API call through the section's transcript and throws its refusal.
+   * @template T
+   * @param {string} code
+   * @param {(api: Native.Api) => Promise<T>} call
+   * @returns {Promise<T>}
+   */
+  async function updateCall(code, call) {
+    /** @type {T | undefined} */
+    let answer;
+    const outcome = await tourCall('updates', code, async (api) => (answer = await call(api)));
+    if ('error' in outcome) throw outcome.error;
+    return /** @type {T} */ (answer);
+  }
+
   // Runs one step with its button disabled; a failure shows the native side's message.
   /**
    * @param {HTMLButtonElement} button
-   * @param {() => Promise<void>} work
+   * @param {() => Promise<unknown>} work
    */
   async function step(button, work) {
     button.disabled = true;
@@ -81,16 +96,19 @@
   async function check() {
     status('Checking…');
     if (update) await update.close();
-    update = await api.updater.check();
-    element('download-update').hidden = !update;
+    update = null;
+    const offer = await updateCall('updater.check()', async (api) => api.updater.check());
+    update = offer;
+    element('download-update').hidden = !offer;
     element('install-update').hidden = true;
-    if (!update) {
+    if (!offer) {
       element('update-offer').hidden = true;
       status('Up to date.');
-      return;
+      return null;
     }
-    showOffer(update);
-    status(`Version ${update.version} is available.`);
+    showOffer(offer);
+    status(`Version ${offer.version} is available.`);
+    return offer.version;
   }
 
   async function download() {
@@ -98,9 +116,8 @@
     const offer = update;
     status('Downloading…');
     let verified = false;
-    await offer.download(
-      progressHandler(() => verified || status('Downloaded; checking the signature…')),
-    );
+    await updateCall('update.download(onProgress)', () =>
+      offer.download(progressHandler(() => verified || status('Downloaded; checking the signature…'))));
     verified = true;
     status(`Version ${offer.version} is downloaded and its signature verified.`);
     element('download-update').hidden = true;
@@ -109,10 +126,11 @@
 
   async function installAndRelaunch() {
     if (!update) return;
+    const offer = update;
     status('Installing…');
-    await update.install();
+    await updateCall('update.install()', () => offer.install());
     status('Installed; relaunching…');
-    await api.process.relaunch();
+    await updateCall('process.relaunch()', (api) => api.process.relaunch());
   }
 
   async function showRunningVersion() {
@@ -132,7 +150,7 @@
   showRunningVersion();
   /**
    * @param {string} id
-   * @param {() => Promise<void>} work
+   * @param {() => Promise<unknown>} work
    */
   const bind = (id, work) =>
     element(id).addEventListener('click', (/** @type {MouseEvent} */ event) =>
@@ -140,4 +158,12 @@
   bind('check-update', check);
   bind('download-update', download);
   bind('install-update', installAndRelaunch);
+  // Checking is as far as the self-check goes: installing replaces the running program.
+  tourStep('update-check', async () => {
+    try {
+      return { ok: await check() };
+    } catch (error) {
+      return { error: String(error) };
+    }
+  });
 })();
