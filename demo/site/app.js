@@ -15,8 +15,7 @@
     await nativeVersion();
   });
   onClick('app-title', setTitle);
-  tourStep('app-name', name);
-  tourStep('app-version', version);
-  tourStep('app-set-title', setTitle);
-  name().then(version);
+  tourStep('app-name', name, true);
+  tourStep('app-version', version, true);
+  tourStep('app-set-title', setTitle, true);
 })();

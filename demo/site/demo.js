@@ -1,9 +1,10 @@
 // @ts-check
 // The tour's shared parts. Each section runs its page API calls through `tourCall`, which shows
 // the call and its answer (or the native side's refusal, word for word) in the section's
-// transcript, and registers one self-check with `tourStep`. When the demo server serves a file
-// named "selftest" beside the page (the end-to-end test puts one there), the page runs every
-// self-check in order once loaded and reports each outcome to the server's "/report".
+// transcript, and registers its self-checks with `tourStep`. Once loaded, the page runs the
+// checks that are harmless to run unasked, so every card starts with an answer. When the demo
+// server serves a file named "selftest" beside the page (the end-to-end test puts one there), it
+// runs every check instead, in order, and reports each outcome to the server's "/report".
 
 /** @typedef {{ ok: unknown } | { error: string }} TourOutcome */
 
@@ -57,16 +58,18 @@ async function tourCall(id, code, call) {
   return outcome;
 }
 
-/** @type {[string, () => Promise<TourOutcome>][]} */
+/** @type {{ name: string, check: () => Promise<TourOutcome>, atStart: boolean }[]} */
 const tourSteps = [];
 
 /**
  * Registers a section's self-check: one call whose outcome shows the section answers.
+ * `atStart`: the page runs it once loaded, as it leaves nothing outside the page behind.
  * @param {string} name
  * @param {() => Promise<TourOutcome>} check
+ * @param {boolean} atStart
  */
-function tourStep(name, check) {
-  tourSteps.push([name, check]);
+function tourStep(name, check, atStart) {
+  tourSteps.push({ name, check, atStart });
 }
 
 /**
@@ -90,9 +93,9 @@ function onClick(id, handler) {
 window.addEventListener('load', async () => {
   await tourReport('loaded', location.href);
   const selftest = await fetch('selftest').then((answer) => answer.ok, () => false);
-  if (!selftest) return;
-  for (const [name, check] of tourSteps) {
-    await tourReport(`step-${name}`, await check());
+  for (const { name, check, atStart } of tourSteps) {
+    if (selftest) await tourReport(`step-${name}`, await check());
+    else if (atStart) await check();
   }
-  await tourReport('selftest-done', true);
+  if (selftest) await tourReport('selftest-done', true);
 });

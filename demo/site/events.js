@@ -29,5 +29,5 @@
     });
 
   onClick('event-ping', roundTrip);
-  tourStep('events', roundTrip);
+  tourStep('events', roundTrip, true);
 })();

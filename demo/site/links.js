@@ -9,6 +9,7 @@
   onClick('open-https', () => open(admitted));
   onClick('open-mailto', () => open('mailto:hello@example.org'));
   onClick('open-file', () => open(refused));
-  tourStep('open-admitted', () => open(admitted));
-  tourStep('open-refused', () => open(refused));
+  // Opening the admitted link starts the user's browser: only on a click, or in the self-check.
+  tourStep('open-admitted', () => open(admitted), false);
+  tourStep('open-refused', () => open(refused), true);
 })();

@@ -56,5 +56,5 @@
   };
 
   for (const level of levels) onClick(`log-${level}`, () => write(level));
-  tourStep('log', roundTrip);
+  tourStep('log', roundTrip, true);
 })();

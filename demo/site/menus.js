@@ -79,6 +79,6 @@
     tourCall('menus', "tray.TrayIcon.new({ icon, tooltip, menu, action })", (api) => (tray ??= trayIcon(api)));
   onClick('window-menu', setWindowMenu);
   onClick('tray-add', addTray);
-  tourStep('window-menu', setWindowMenu);
-  tourStep('tray', addTray);
+  tourStep('window-menu', setWindowMenu, false);
+  tourStep('tray', addTray, true);
 })();

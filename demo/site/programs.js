@@ -9,5 +9,5 @@
       (await api.shell.Command.create('sh', ['-c', 'echo hi']).spawn()).pid);
   onClick('run-execute', execute);
   onClick('run-spawn', spawn);
-  tourStep('programs', execute);
+  tourStep('programs', execute, true);
 })();

@@ -165,5 +165,5 @@
     } catch (error) {
       return { error: String(error) };
     }
-  });
+  }, false);
 })();

@@ -41,5 +41,5 @@
   onClick('zoom-in', () => setZoom(zoom + 0.1));
   onClick('zoom-out', () => setZoom(zoom - 0.1));
   onClick('zoom-reset', () => setZoom(1));
-  tourStep('windows', innerSize);
+  tourStep('windows', innerSize, true);
 })();
