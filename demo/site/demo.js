@@ -28,15 +28,16 @@ function describe(value) {
  * @param {string} id
  * @param {string} code the call as the section's script writes it
  * @param {(api: Native.Api) => Promise<unknown>} call
+ * @param {(answer: any) => unknown} summary what of the answer to show and report
  * @returns {Promise<TourOutcome>}
  */
-async function tourCall(id, code, call) {
+async function tourCall(id, code, call, summary = (answer) => answer) {
   const line = document.createElement('li');
-  const shown = document.createElement('code');
+  const called = document.createElement('code');
   const answer = document.createElement('samp');
-  shown.textContent = code;
+  called.textContent = code;
   answer.textContent = '…';
-  line.append(shown, answer);
+  line.append(called, answer);
   document.querySelector(`#${id} .transcript`)?.prepend(line);
   /** @type {TourOutcome} */
   let outcome;
@@ -44,14 +45,15 @@ async function tourCall(id, code, call) {
     outcome = { error: 'not inside the desktop client' };
   } else {
     try {
-      outcome = { ok: await call(window.__NATIVE__) };
+      const shown = summary(await call(window.__NATIVE__));
+      answer.textContent = describe(shown);
+      // A call without an answer reports null, which JSON keeps.
+      outcome = { ok: shown ?? null };
     } catch (error) {
       outcome = { error: String(error) };
     }
   }
-  if ('ok' in outcome) {
-    answer.textContent = describe(outcome.ok);
-  } else {
+  if ('error' in outcome) {
     answer.textContent = `refused: ${outcome.error}`;
     answer.className = 'refused';
   }

@@ -67,12 +67,13 @@
    * @template T
    * @param {string} code
    * @param {(api: Native.Api) => Promise<T>} call
+   * @param {(answer: T) => unknown} [summary]
    * @returns {Promise<T>}
    */
-  async function updateCall(code, call) {
+  async function updateCall(code, call, summary) {
     /** @type {T | undefined} */
     let answer;
-    const outcome = await tourCall('updates', code, async (api) => (answer = await call(api)));
+    const outcome = await tourCall('updates', code, async (api) => (answer = await call(api)), summary);
     if ('error' in outcome) throw outcome.error;
     return /** @type {T} */ (answer);
   }
@@ -97,7 +98,8 @@
     status('Checking…');
     if (update) await update.close();
     update = null;
-    const offer = await updateCall('updater.check()', async (api) => api.updater.check());
+    const offer = await updateCall('updater.check()', (api) => api.updater.check(), (found) =>
+      found && { currentVersion: found.currentVersion, version: found.version, date: found.date });
     update = offer;
     element('download-update').hidden = !offer;
     element('install-update').hidden = true;
