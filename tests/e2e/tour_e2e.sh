@@ -36,15 +36,15 @@ import json, re, sys
 expected = {
     'app-name': ('ok', r'"Zoraradod"'),
     'app-version': ('ok', r'"1\.0\.0"'),
-    'app-set-title': ('error', r'set_title not allowed'),
+    'app-set-title': ('error', r'^window.set_title not allowed'),
     'events': ('ok', r'\{"n": [1-9][0-9]*\}'),
     'windows': ('ok', r'"width": [1-9][0-9]*, "height": [1-9][0-9]*'),
     'window-menu': ('ok', r'"menu .+ on this window"'),
     'tray': ('ok', r'"tray icon tour-tray"'),
     'log': ('ok', r'INFO.*tour record [0-9]+ at info"$'),
     'open-admitted': ('ok', r'^null$'),
-    'open-refused': ('error', r'file:///etc/hostname'),
-    'programs': ('error', r'ls'),
+    'open-refused': ('error', r'failed regex validation'),
+    'programs': ('error', r'program not allowed on the configured shell scope: ls$'),
     'update-check': ('ok', r'^"1\.0\.1"$'),
 }
 answers = {}
