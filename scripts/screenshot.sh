@@ -44,5 +44,5 @@ until grep -q '^report loaded=' "$log"; do
 done
 sleep 5
 mkdir -p docs
-import -window "$window" -strip -colors 128 -define png:compression-level=9 PNG8:docs/screenshot.png
+import -window "$window" -strip +dither -colors 128 -define png:compression-level=9 PNG8:docs/screenshot.png
 echo "wrote docs/screenshot.png"
