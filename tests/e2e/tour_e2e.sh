@@ -23,7 +23,9 @@ chmod +x "$work/bin/xdg-open"
 # The tray icon needs the desktop's status area.
 "$6" >"$work/watcher.log" 2>&1 &
 pids+=($!)
-PATH="$work/bin:$PATH" e2e_start_app "$app"
+# The web process may outlive the program by a moment; without a shader cache it writes nothing
+# into the test's folder then, which the cleanup removes.
+PATH="$work/bin:$PATH" MESA_SHADER_CACHE_DISABLE=true e2e_start_app "$app"
 
 e2e_wait_for 90 "the tour's self-check" grep -q '^selftest-done=' "$work/reports"
 e2e_decode_reports "$work/results"
