@@ -188,6 +188,10 @@ platform::WindowCallbacks Application::windowCallbacks(const std::string& label)
             announce(WindowEventKind::ThemeChanged, toJson(theme),
                      {.label = label, .kind = Kind::ThemeChanged, .theme = theme});
           },
+      .fileDrag =
+          [this, label](const platform::FileDrag& drag) {
+            if (windows_.contains(label)) services::core::emitFileDrag(*events_, label, drag);
+          },
   };
 }
 

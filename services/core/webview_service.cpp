@@ -69,6 +69,18 @@ Result setBackgroundColor(Invocation& call, WebView& view) {
   return nullptr;
 }
 
+// Answered once the data store says it is done.
+CommandSpec clearAllBrowsingData() {
+  return {CommandThread::Main, [](Invocation& call) {
+            auto view = targetWebview(call);
+            if (!view) return call.resolver.reject(view.error());
+            (*view)->clearBrowsingData(
+                [resolver = call.resolver](const std::expected<void, std::string>& cleared) {
+                  resolver.respond(fromPlatform(cleared));
+                });
+          }};
+}
+
 class WebviewService final : public ServicePlugin {
  public:
   WebviewService()
@@ -95,6 +107,8 @@ class WebviewService final : public ServicePlugin {
         {"webview_close", webviewCommand(closeWebview)},
         {"create_webview", valueCommand(CommandThread::Main, createWebview)},
         {"create_webview_window", valueCommand(CommandThread::Main, createWindowFromOptions)},
+        // Not granted to the product's pages; there for a grant that admits it.
+        {"clear_all_browsing_data", clearAllBrowsingData()},
     };
     return kCommands;
   }
