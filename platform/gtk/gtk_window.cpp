@@ -153,6 +153,8 @@ ShellWindow::ShellWindow(EventLoop& loop, WebViewContextSource contexts, const W
   constraints_ = constraintsOf(spec, gtk_widget_get_scale_factor(window_.get()));
   applySizeConstraints();
   applyState(window, spec);
+  // The window shows it too where the web view has drawn nothing yet.
+  if (spec.backgroundColor) setBackgroundColor(spec.backgroundColor);
   connectWindowEvents();
 
   if (spec.visible) {
