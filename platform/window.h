@@ -235,6 +235,12 @@ class Window {
                                                           const WebViewSetup& setup) = 0;
   // Closes a further web view at once: it calls none of its handlers again.
   virtual void closeWebView(const std::string& label) = 0;
+  // Takes a further web view out of the window, to hand it to another; null when none has the
+  // label.
+  virtual std::unique_ptr<WebView> releaseWebView(const std::string& label) = 0;
+  // Takes in a web view that another window of this platform released, at the same place; hands
+  // it back when the window cannot take it (it is closing).
+  virtual std::unique_ptr<WebView> adoptWebView(std::unique_ptr<WebView> view) = 0;
   // The window's own web view first, then the further ones in the order they were added.
   virtual std::vector<WebView*> webViews() = 0;
   virtual std::string title() const = 0;

@@ -69,6 +69,7 @@ class ShellWebView final : public WebView {
   // Files dragged from other programs onto the web view go to `report` from now on, not to the
   // page.
   void acceptFileDrops(std::function<void(const FileDrag&)> report);
+  bool acceptsFileDrops() const { return fileDrops_ != nullptr; }
   // Stops every handler, scheme route and dialog: the widget is going or gone.
   void forget();
 

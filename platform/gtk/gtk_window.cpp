@@ -193,6 +193,28 @@ void ShellWindow::closeWebView(const std::string& label) {
   if (widget) gtk_widget_destroy(widget.get());
 }
 
+// The web view holds its widget, which outlives its removal from the overlay.
+std::unique_ptr<WebView> ShellWindow::releaseWebView(const std::string& label) {
+  auto found = std::ranges::find(furtherViews_, label, &ShellWebView::label);
+  if (found == furtherViews_.end()) return nullptr;
+  std::unique_ptr<ShellWebView> view = std::move(*found);
+  furtherViews_.erase(found);
+  if (views_ && view->widget()) gtk_container_remove(GTK_CONTAINER(views_), view->widget());
+  return view;
+}
+
+std::unique_ptr<WebView> ShellWindow::adoptWebView(std::unique_ptr<WebView> view) {
+  if (!window_) return view;
+  std::unique_ptr<ShellWebView> adopted(static_cast<ShellWebView*>(view.release()));
+  // Its drags are this window's now.
+  if (adopted->acceptsFileDrops()) adopted->acceptFileDrops(fileDragReport());
+  gtk_overlay_add_overlay(GTK_OVERLAY(views_), adopted->widget());
+  if (titleRow_) gtk_overlay_reorder_overlay(GTK_OVERLAY(views_), titleRow_, -1);
+  gtk_widget_show(adopted->widget());
+  furtherViews_.push_back(std::move(adopted));
+  return nullptr;
+}
+
 std::vector<WebView*> ShellWindow::webViews() {
   std::vector<WebView*> views{webView_.get()};
   for (const auto& view : furtherViews_) views.push_back(view.get());

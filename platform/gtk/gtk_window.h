@@ -31,6 +31,8 @@ class ShellWindow final : public Window {
   std::expected<WebView*, std::string> addWebView(const WebViewSpec& spec,
                                                   const WebViewSetup& setup) override;
   void closeWebView(const std::string& label) override;
+  std::unique_ptr<WebView> releaseWebView(const std::string& label) override;
+  std::unique_ptr<WebView> adoptWebView(std::unique_ptr<WebView> view) override;
   std::vector<WebView*> webViews() override;
   std::string title() const override;
   LogicalSize innerSize() const override;

@@ -126,6 +126,20 @@ void HeadlessWindow::closeWebView(const std::string& label) {
   });
 }
 
+std::unique_ptr<WebView> HeadlessWindow::releaseWebView(const std::string& label) {
+  auto found = std::ranges::find(furtherViews_, label, &HeadlessWebView::label);
+  if (found == furtherViews_.end()) return nullptr;
+  std::unique_ptr<WebView> view = std::move(*found);
+  furtherViews_.erase(found);
+  return view;
+}
+
+std::unique_ptr<WebView> HeadlessWindow::adoptWebView(std::unique_ptr<WebView> view) {
+  if (destroyed_) return view;
+  furtherViews_.emplace_back(static_cast<HeadlessWebView*>(view.release()));
+  return nullptr;
+}
+
 std::vector<WebView*> HeadlessWindow::webViews() {
   std::vector<WebView*> views{&webView_};
   for (const auto& view : furtherViews_) views.push_back(view.get());

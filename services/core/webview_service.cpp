@@ -81,6 +81,12 @@ CommandSpec clearAllBrowsingData() {
           }};
 }
 
+Result reparent(Invocation& call, WebView& view) {
+  auto windowLabel = Arguments(call).required<std::string>("window");
+  if (!windowLabel) return std::unexpected(windowLabel.error());
+  return fromPlatform(call.app.reparentWebview(view.label(), *windowLabel));
+}
+
 class WebviewService final : public ServicePlugin {
  public:
   WebviewService()
@@ -107,8 +113,9 @@ class WebviewService final : public ServicePlugin {
         {"webview_close", webviewCommand(closeWebview)},
         {"create_webview", valueCommand(CommandThread::Main, createWebview)},
         {"create_webview_window", valueCommand(CommandThread::Main, createWindowFromOptions)},
-        // Not granted to the product's pages; there for a grant that admits it.
+        // Not granted to the product's pages; there for a grant that admits them.
         {"clear_all_browsing_data", clearAllBrowsingData()},
+        {"reparent", webviewCommand(reparent)},
     };
     return kCommands;
   }

@@ -226,6 +226,45 @@ TEST_F(FurtherWebviewTest, ClosingAWindowsOwnWebViewClosesTheWindowWithItsFurthe
   EXPECT_EQ(registry(Owner::Webview, "second"), nullptr);
 }
 
+TEST_F(FurtherWebviewTest, AFurtherWebViewMovesToAnotherWindowWithItsCalls) {
+  platform::WindowSpec spec;
+  spec.label = "second";
+  spec.title = "Second";
+  spec.url = {platform::WindowUrl::Kind::External, std::string(kOrigin) + "/second"};
+  ASSERT_TRUE(onMain([&] { return app_->createWindow(spec).has_value(); }).value_or(false));
+  const std::vector<std::tuple<json, std::string, std::string>> refused = {
+      {{{"label", "side"}, {"window", "nope"}}, "main", "window not found"},
+      {{{"label", "nope"}, {"window", "second"}}, "main", "webview not found"},
+      {{{"window", "second"}}, "main", "the web view `main` is its window's own and stays in it"},
+      {{{"label", "side"}},
+       "main",
+       "invalid args `window` for command `reparent`: command reparent missing required key "
+       "window"},
+  };
+  for (const auto& [args, caller, text] : refused) {
+    EXPECT_EQ(call("plugin:webview|reparent", args, caller), error(text)) << args.dump();
+  }
+  EXPECT_EQ(call("plugin:window|title", json::object(), "side"), R"(ok "Zoraradod")");
+
+  EXPECT_EQ(call("plugin:webview|reparent", {{"window", "second"}}, "side"), "ok null");
+  EXPECT_EQ(
+      call("plugin:webview|get_all_webviews", json::object()),
+      R"(ok [{"windowLabel":"main","label":"main"},{"windowLabel":"second","label":"second"},)"
+      R"({"windowLabel":"second","label":"side"}])");
+  // Its calls are the new window's, and it keeps its place, objects and listeners.
+  EXPECT_EQ(call("plugin:window|title", json::object(), "side"), R"(ok "Second")");
+  EXPECT_EQ(place("side"), (std::pair(PhysicalPosition{10, 20}, PhysicalSize{300, 200})));
+  EXPECT_NE(registry(Owner::Webview, "side"), nullptr);
+  // Back again, by the main window's page.
+  EXPECT_EQ(call("plugin:webview|reparent", {{"label", "side"}, {"window", "main"}}), "ok null");
+  EXPECT_EQ(call("plugin:window|title", json::object(), "side"), R"(ok "Zoraradod")");
+  // The window it left goes without it.
+  EXPECT_EQ(call("plugin:window|destroy", {{"label", "second"}}), "ok null");
+  onMain([] {});
+  EXPECT_EQ(call("plugin:webview|webview_size", {{"label", "side"}}),
+            R"(ok {"width":300,"height":200})");
+}
+
 // The window commands that the product's grant does not admit, for a grant that does: each
 // changes what the window's getters report.
 class WindowSettingsTest : public AppearanceTest {
