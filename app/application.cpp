@@ -55,6 +55,8 @@ Application::Application(platform::Platform& platform, AppContext context, std::
       [this](std::string_view name) { return service(name); },
       [this](std::string_view label) { return webview(std::string(label)); });
   events_ = std::make_unique<services::core::EventSystem>(platform_.loop(), *bridge_);
+  // Quit in any menu, the program's own or the page's, ends the application the same way.
+  platform_.menus().setActions({.quit = [this] { terminate(); }});
 }
 
 Application::~Application() {
@@ -246,9 +248,11 @@ platform::WebViewSetup Application::webViewSetup(const WebViewPlace& place) {
     auto phase = finished ? PageLoadPhase::Finished : PageLoadPhase::Started;
     for (const auto& service : services_) service->onPageLoad(label, url, phase);
   };
-  // The replaced document's listeners go with it, so that they hold back no later close request.
+  // The replaced document's listeners go with it, so that they hold back no later close request,
+  // and so do its channels' message numbers.
   setup.onDocumentCommitted = [this, label](const std::string&) {
     events_->replaceDocument(label);
+    bridge_->channelData().forgetChannelsOf(label);
   };
   setup.allowMediaCapture = [this](const std::string& url) { return bridge_->isLocal(url); };
   // A web view's calls are those of the window that holds it when they come: further web views

@@ -75,6 +75,7 @@ class Application final : public AppHandle {
                                                    const std::string& windowLabel) override;
   std::vector<std::pair<std::string, std::string>> webviewReferences() override;
   platform::Screen& screen() override { return platform_.screen(); }
+  platform::MenuSystem& menus() override { return platform_.menus(); }
   std::expected<void, std::string> setApplicationHidden(bool hidden) override;
   std::expected<void, std::string> setApplicationTheme(
       std::optional<platform::Theme> theme) override;

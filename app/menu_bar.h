@@ -5,11 +5,11 @@
 #include <string>
 
 #include "platform/menu.h"
+#include "platform/standard_items.h"
 
 namespace zora::app {
 
-// An item's default text shown with its mnemonic marker removed ("Cu&t" reads "Cut").
-std::string withoutMnemonic(std::string_view text);
+using platform::withoutMnemonic;
 
 // The first submenu is titled with the product name; item texts use `appName`, the name the
 // system reports for the running application, which may be empty.

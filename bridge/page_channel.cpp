@@ -34,6 +34,19 @@ std::optional<CommandResponse> ChannelDataQueue::take(std::uint32_t id) {
   return body;
 }
 
+MessageCounter ChannelDataQueue::messageCounter(const std::string& webviewLabel,
+                                                std::uint32_t callbackId) {
+  std::lock_guard lock(mutex_);
+  auto& counter = counters_[{webviewLabel, callbackId}];
+  if (!counter) counter = std::make_shared<std::atomic<std::uint32_t>>(0);
+  return counter;
+}
+
+void ChannelDataQueue::forgetChannelsOf(const std::string& webviewLabel) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(counters_, [&](const auto& entry) { return entry.first.first == webviewLabel; });
+}
+
 std::expected<PageChannel, std::string> PageChannel::fromArgument(const PageJson& value,
                                                                   std::string webviewLabel,
                                                                   ScriptRunner& scripts,

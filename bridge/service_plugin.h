@@ -15,6 +15,7 @@
 #include "bridge/run_event.h"
 #include "platform/base_directories.h"
 #include "platform/event_loop.h"
+#include "platform/menu_system.h"
 #include "platform/window.h"
 #include "support/task_group.h"
 
@@ -74,6 +75,8 @@ class AppHandle {
   virtual std::vector<std::pair<std::string, std::string>> webviewReferences() = 0;
   // The monitors and the pointer. Main thread only.
   virtual platform::Screen& screen() = 0;
+  // The application's, the windows' and the context menus, and the tray icons. Main thread only.
+  virtual platform::MenuSystem& menus() = 0;
   // Hides every window of the application (the system's hide-application action), or shows them
   // again. Main thread only.
   virtual std::expected<void, std::string> setApplicationHidden(bool hidden) = 0;

@@ -1,7 +1,9 @@
 #pragma once
-// The application's menu bar as plain data: submenus of standard items whose actions the system
-// performs. The backend shows it and runs the actions.
+// Menus as the application describes them: the standard items whose actions the system performs,
+// the About panel's data, and the menu bar of submenus the program installs at start. The live
+// menus that are shown and changed later are MenuNode trees (platform/menu_model.h).
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -9,6 +11,7 @@
 
 namespace zora::platform {
 
+// The items whose action belongs to the system; Zoom maximizes or restores the window.
 enum class StandardItem {
   About,
   Services,
@@ -24,15 +27,27 @@ enum class StandardItem {
   SelectAll,
   Minimize,
   Zoom,
+  Fullscreen,
+  CloseWindow,
   Separator,
+};
+
+// Pixels: RGBA, rows top to bottom.
+struct RgbaImage {
+  std::vector<std::uint8_t> rgba;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  // Whether the bytes fill exactly width x height pixels, so that they can be drawn.
+  bool isComplete() const { return rgba.size() == static_cast<std::uint64_t>(width) * height * 4; }
+  bool operator==(const RgbaImage&) const = default;
 };
 
 // What the About panel shows; every field is optional.
 struct AboutInfo {
   std::optional<std::string> name, version, shortVersion, authors, comments, copyright, license,
       website, websiteLabel, credits;
-  std::optional<std::vector<unsigned char>> iconRgba;  // 32 x 32 RGBA
-  int iconSide = 32;
+  std::optional<RgbaImage> icon;
+  bool operator==(const AboutInfo&) const = default;
 };
 
 struct MenuItem {

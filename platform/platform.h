@@ -1,6 +1,7 @@
 #pragma once
-// The operating system as the application sees it: an event loop and windows. One backend runs
-// the real program (GTK + WebKitGTK), another runs everything in memory for tests.
+// The operating system as the application sees it: an event loop, windows, menus and tray
+// icons. One backend runs the real program (GTK + WebKitGTK), another runs everything in memory
+// for tests.
 
 #include <expected>
 #include <memory>
@@ -8,6 +9,8 @@
 
 #include "platform/event_loop.h"
 #include "platform/menu.h"
+#include "platform/menu_model.h"
+#include "platform/menu_system.h"
 #include "platform/window.h"
 #include "platform/window_spec.h"
 
@@ -28,10 +31,17 @@ class Platform {
   virtual std::expected<std::unique_ptr<Window>, std::string> createWindow(
       const WindowSpec& spec, const WebViewSetup& setup, WindowCallbacks callbacks) = 0;
 
-  // Makes the menu bar the application's, in every window, and returns the one it replaces.
+  // Menus and tray icons. Main thread only.
+  virtual MenuSystem& menus() = 0;
+
+  // Makes the menu bar the application's menu, in every window without a menu of its own, with
+  // Quit ending the application through `actions`; returns the menu it replaces, or null.
   // Main thread only.
-  virtual std::expected<std::optional<MenuBar>, std::string> installMenuBar(
-      MenuBar menuBar, MenuActions actions) = 0;
+  std::expected<std::shared_ptr<MenuNode>, std::string> installMenuBar(const MenuBar& menuBar,
+                                                                       MenuActions actions) {
+    menus().setActions(std::move(actions));
+    return menus().setApplicationMenu(MenuNode::fromMenuBar(menuBar));
+  }
 };
 
 }  // namespace zora::platform

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <string_view>
 
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/gtk_event_loop.h"
+#include "platform/gtk/gtk_menu_system.h"
 #include "platform/gtk/gtk_screen.h"
 #include "platform/gtk/gtk_signal.h"
 #include "platform/gtk/gtk_window.h"
@@ -81,21 +81,12 @@ class GtkPlatform final : public Platform {
           return WebViewContext{context.get(), context.schemes()};
         },
         spec, setup, std::move(callbacks));
-    windows_.insert(window.get());
-    window->onGone([this, raw = window.get()] { windows_.erase(raw); });
-    if (menuBar_) window->setMenuBar(*menuBar_, menuActions_, hideApplication());
+    menus_.addWindow(window.get());
+    window->onGone([this, raw = window.get()] { menus_.removeWindow(raw); });
     return window;
   }
 
-  std::expected<std::optional<MenuBar>, std::string> installMenuBar(MenuBar menuBar,
-                                                                    MenuActions actions) override {
-    menuActions_ = std::move(actions);
-    auto previous = std::exchange(menuBar_, std::move(menuBar));
-    for (ShellWindow* window : windows_) {
-      window->setMenuBar(*menuBar_, menuActions_, hideApplication());
-    }
-    return previous;
-  }
+  MenuSystem& menus() override { return menus_; }
 
  private:
   WebContext& contextFor(const std::optional<WebDataStore>& store) {
@@ -108,19 +99,10 @@ class GtkPlatform final : public Platform {
     return *context;
   }
 
-  // The menu's Hide and Show All: every window of the application, each the way it hides itself.
-  std::function<void(bool)> hideApplication() {
-    return [this](bool hidden) {
-      for (ShellWindow* window : std::set(windows_)) window->setHidden(hidden);
-    };
-  }
-
   GtkEventLoop loop_;
   GdkScreenView screen_;
   std::map<std::optional<WebDataStore>, std::unique_ptr<WebContext>> contexts_;
-  std::set<ShellWindow*> windows_;  // every window still alive, for the menu bar
-  std::optional<MenuBar> menuBar_;
-  MenuActions menuActions_;
+  GtkMenuSystem menus_{loop_};
 };
 
 }  // namespace

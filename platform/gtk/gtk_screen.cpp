@@ -51,9 +51,8 @@ CursorPosition GdkScreenView::cursorPosition() const {
   if (!device) return {};
   double x = 0, y = 0;
   gdk_device_get_position_double(device, nullptr, &x, &y);
-  GdkMonitor* monitor =
-      gdk_display_get_monitor_at_point(gdk_display_get_default(), static_cast<int>(x),
-                                       static_cast<int>(y));
+  GdkMonitor* monitor = gdk_display_get_monitor_at_point(gdk_display_get_default(),
+                                                         static_cast<int>(x), static_cast<int>(y));
   const double scale = monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
   return {x * scale, y * scale};
 }

@@ -345,23 +345,15 @@ GtkWidget* ShellWindow::buildContent(const WindowSpec& spec, GtkWidget* view) {
   return column;
 }
 
-void ShellWindow::setMenuBar(const MenuBar& menuBar, const MenuActions& actions,
-                             std::function<void(bool hidden)> hideApplication) {
+void ShellWindow::showMenu(std::shared_ptr<MenuNode> menu, const MenuContext& context) {
   if (!window_) return;
-  auto* window = GTK_WINDOW(window_.get());
-  gtk_container_foreach(
-      GTK_CONTAINER(menuSlot_), [](GtkWidget* child, gpointer) { gtk_widget_destroy(child); },
-      nullptr);
-  if (accelerators_) gtk_window_remove_accel_group(window, accelerators_);
-  auto accelerators = GObjectPtr<GtkAccelGroup>::adopt(gtk_accel_group_new());
-  gtk_window_add_accel_group(window, accelerators.get());
-  accelerators_ = accelerators.get();
-  GtkWidget* bar = buildGtkMenuBar(
-      menuBar, {loop_, window, webView_->view(), actions, std::move(hideApplication)},
-      accelerators_);
-  gtk_style_context_add_class(gtk_widget_get_style_context(bar), "overlay-menubar");
-  gtk_box_pack_start(GTK_BOX(menuSlot_), bar, FALSE, FALSE, 0);
-  gtk_widget_show_all(menuSlot_);
+  if (!menuBar_) menuBar_ = std::make_unique<GtkMenuBarView>(context, menuTarget(), menuSlot_);
+  menuBar_->show(std::move(menu));
+}
+
+MenuWindow ShellWindow::menuTarget() const {
+  if (!window_) return {};
+  return {GTK_WINDOW(window_.get()), webView_->view()};
 }
 
 void ShellWindow::forgetWebViews() {
@@ -375,6 +367,7 @@ ShellWindow::~ShellWindow() {
   themeSignals_.disconnectAll();
   // Destroyed by us: the application hears nothing more from it.
   windowSignals_.disconnectAll();
+  menuBar_.reset();  // gives the accelerators back while the window is whole
   if (window_) gtk_widget_destroy(window_.get());
 }
 
@@ -748,9 +741,9 @@ void ShellWindow::destroy() {
 }
 
 void ShellWindow::onDestroy() {
+  if (menuBar_) menuBar_->forgetWindow();
   window_.reset();
   menuSlot_ = nullptr;
-  accelerators_ = nullptr;
   views_ = nullptr;
   titleRow_ = nullptr;
   themeSignals_.disconnectAll();

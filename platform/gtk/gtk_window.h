@@ -8,13 +8,13 @@
 
 #include "platform/event_loop.h"
 #include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/gtk_menu.h"
 #include "platform/gtk/gtk_signal.h"
 #include "platform/gtk/gtk_web_view.h"
 #include "platform/menu.h"
 #include "platform/window.h"
 
 typedef struct _GtkWidget GtkWidget;
-typedef struct _GtkAccelGroup GtkAccelGroup;
 typedef struct _GtkCssProvider GtkCssProvider;
 typedef struct _GdkWindow GdkWindow;
 
@@ -76,8 +76,10 @@ class ShellWindow final : public Window {
   void requestClose() override;
   void destroy() override;
 
-  void setMenuBar(const MenuBar& menuBar, const MenuActions& actions,
-                  std::function<void(bool hidden)> hideApplication);
+  // Shows the menu as the window's menu bar (none: no bar) and keeps it up to date.
+  void showMenu(std::shared_ptr<MenuNode> menu, const MenuContext& context);
+  // What the window's menus act on; null members once it is gone.
+  MenuWindow menuTarget() const;
   // Runs when this object is destroyed.
   void onGone(std::function<void()> gone) { onGone_ = std::move(gone); }
 
@@ -123,10 +125,10 @@ class ShellWindow final : public Window {
   WindowCallbacks callbacks_;
   std::function<void()> onGone_;
   GObjectPtr<GtkWidget> window_;
-  GtkWidget* menuSlot_ = nullptr;          // inside the window
-  GtkWidget* views_ = nullptr;             // the overlay of the web views, inside the window
-  GtkWidget* titleRow_ = nullptr;          // the floating buttons and menu, when overlaid
-  GtkAccelGroup* accelerators_ = nullptr;  // held by the window
+  GtkWidget* menuSlot_ = nullptr;  // inside the window
+  GtkWidget* views_ = nullptr;     // the overlay of the web views, inside the window
+  GtkWidget* titleRow_ = nullptr;  // the floating buttons and menu, when overlaid
+  std::unique_ptr<GtkMenuBarView> menuBar_;
   std::unique_ptr<ShellWebView> webView_;
   std::vector<std::unique_ptr<ShellWebView>> furtherViews_;
   // What was reported last, so that only changes are reported.

@@ -358,24 +358,4 @@ std::expected<std::unique_ptr<Window>, std::string> HeadlessPlatform::createWind
   return std::make_unique<HeadlessWindow>(loop_, screen_, spec, setup, std::move(callbacks));
 }
 
-std::expected<std::optional<MenuBar>, std::string> HeadlessPlatform::installMenuBar(
-    MenuBar menuBar, MenuActions actions) {
-  menuActions_ = std::move(actions);
-  return std::exchange(menuBar_, std::move(menuBar));
-}
-
-bool HeadlessPlatform::activate(StandardItem kind) {
-  if (!menuBar_) return false;
-  for (const Submenu& submenu : menuBar_->submenus) {
-    for (const MenuItem& item : submenu.items) {
-      if (item.kind != kind) continue;
-      if (kind == StandardItem::Quit && menuActions_.quit) {
-        loop_.upcall([quit = menuActions_.quit] { quit(); });
-      }
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace zora::platform::headless

@@ -11,6 +11,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "platform/headless/headless_menus.h"
 #include "platform/platform.h"
 
 namespace zora::platform::headless {
@@ -295,22 +296,19 @@ class HeadlessPlatform final : public Platform {
   std::expected<std::unique_ptr<Window>, std::string> createWindow(
       const WindowSpec& spec, const WebViewSetup& setup, WindowCallbacks callbacks) override;
 
-  std::expected<std::optional<MenuBar>, std::string> installMenuBar(MenuBar menuBar,
-                                                                    MenuActions actions) override;
+  HeadlessMenus& menus() override { return menus_; }
 
   // How many windows were created over the run; tests use it to see that none was.
   int windowsCreated() const { return windowsCreated_; }
-  const std::optional<MenuBar>& menuBar() const { return menuBar_; }
-  // Chooses the item as the user would, through the loop's guarded boundary; false when no
-  // installed item has that kind.
-  bool activate(StandardItem kind);
+  // Chooses a standard item of the kind as the user would, through the loop's guarded boundary;
+  // false when no menu shown has one.
+  bool activate(StandardItem kind) { return menus_.choose(kind); }
 
  private:
   HeadlessEventLoop loop_;
   HeadlessScreen screen_;
   int windowsCreated_ = 0;
-  std::optional<MenuBar> menuBar_;
-  MenuActions menuActions_;
+  HeadlessMenus menus_{loop_};
 };
 
 }  // namespace zora::platform::headless

@@ -3,8 +3,10 @@
 #include "services/core/app_service.h"
 #include "services/core/event_service.h"
 #include "services/core/image_service.h"
+#include "services/core/menu_service.h"
 #include "services/core/path_service.h"
 #include "services/core/resources_service.h"
+#include "services/core/tray_service.h"
 #include "services/core/webview_service.h"
 #include "services/core/window_service.h"
 
@@ -19,8 +21,8 @@ std::vector<std::unique_ptr<ServicePlugin>> makeCoreServices() {
   services.push_back(makeAppService());
   services.push_back(makeResourcesService());
   services.push_back(makeImageService());
-  services.push_back(std::make_unique<ServicePlugin>("menu"));
-  services.push_back(std::make_unique<ServicePlugin>("tray"));
+  services.push_back(makeMenuService());
+  services.push_back(makeTrayService());
   return services;
 }
 

@@ -309,6 +309,28 @@ TEST_F(BridgeDispatchTest, ChannelMessagesArePulledFromTheQueueInSendOrder) {
                            .dump());
 }
 
+// The page numbers a channel's messages once, however many commands it was handed to; a new
+// document starts its channels afresh.
+TEST_F(BridgeDispatchTest, AChannelHandedToSeveralCommandsNumbersItsMessagesOnce) {
+  auto indexes = [&] {
+    std::vector<std::string> found;
+    for (const auto& script : webView().evaluatedScripts()) {
+      auto at = script.find("id: ") + 4;
+      found.push_back(script.substr(at, script.find(' ', at) - at));
+    }
+    return found;
+  };
+  call("plugin:echo|stream", R"({"onEvent":"__CHANNEL__:77"})");
+  call("plugin:echo|stream", R"({"onEvent":"__CHANNEL__:77"})");
+  call("plugin:echo|stream", R"({"onEvent":"__CHANNEL__:78"})");
+  EXPECT_EQ(indexes(), (std::vector<std::string>{"0", "1", "2", "3", "0", "1"}));
+
+  webView().startLoad("https://app.example/again");
+  webView().commitLoad();
+  call("plugin:echo|stream", R"({"onEvent":"__CHANNEL__:77"})");
+  EXPECT_EQ(indexes(), (std::vector<std::string>{"0", "1", "2", "3", "0", "1", "0", "1"}));
+}
+
 TEST_F(BridgeDispatchTest, AnswersToAVanishedWebViewFailPlainly) {
   auto handler = webView().setup().schemeHandlers.at("ipc");
   app_->window("main")->destroy();

@@ -92,6 +92,7 @@ class RunningApp {
   }
 
   app::Application& application() { return *app_; }
+  platform::headless::HeadlessPlatform& platform() { return platform_; }
 
   platform::headless::HeadlessWebView& webView() {
     return static_cast<platform::headless::HeadlessWindow*>(app_->window("main"))->webView();
