@@ -136,6 +136,34 @@ void Application::closeWebview(std::string label) {
   releaseWebviewState(label);
 }
 
+std::expected<void, std::string> Application::reparentWebview(const std::string& label,
+                                                              const std::string& windowLabel) {
+  platform::Window* target = window(windowLabel);
+  if (!target) return std::unexpected("window not found");
+  if (windows_.contains(label)) {
+    return std::unexpected(
+        fmt::format("the web view `{}` is its window's own and stays in it", label));
+  }
+  auto found = furtherWebviews_.find(label);
+  platform::Window* holder = found == furtherWebviews_.end() ? nullptr : window(found->second);
+  if (!holder) return std::unexpected("webview not found");
+  if (holder == target) return {};
+  auto view = holder->releaseWebView(label);
+  if (!view) return std::unexpected("webview not found");
+  if (auto refused = target->adoptWebView(std::move(view))) {
+    holder->adoptWebView(std::move(refused));
+    return std::unexpected("the window is closing");
+  }
+  found->second = windowLabel;
+  return {};
+}
+
+std::string Application::windowOf(const std::string& webviewLabel) const {
+  if (windows_.contains(webviewLabel)) return webviewLabel;
+  auto found = furtherWebviews_.find(webviewLabel);
+  return found == furtherWebviews_.end() ? std::string() : found->second;
+}
+
 std::vector<std::pair<std::string, std::string>> Application::webviewReferences() {
   std::vector<std::pair<std::string, std::string>> references;
   for (const auto& [label, window] : windows_) {
@@ -190,6 +218,10 @@ platform::WindowCallbacks Application::windowCallbacks(const std::string& label)
             announce(WindowEventKind::ThemeChanged, toJson(theme),
                      {.label = label, .kind = Kind::ThemeChanged, .theme = theme});
           },
+      .fileDrag =
+          [this, label](const platform::FileDrag& drag) {
+            if (windows_.contains(label)) services::core::emitFileDrag(*events_, label, drag);
+          },
   };
 }
 
@@ -223,12 +255,19 @@ platform::WebViewSetup Application::webViewSetup(const WebViewPlace& place) {
     bridge_->channelData().forgetChannelsOf(label);
   };
   setup.allowMediaCapture = [this](const std::string& url) { return bridge_->isLocal(url); };
-  setup.schemeHandlers.emplace("ipc", bridge_->schemeHandler(place.windowLabel, label));
+  // A web view's calls are those of the window that holds it when they come: further web views
+  // may move to another window.
+  setup.schemeHandlers.emplace("ipc", [this, label](const platform::SchemeRequest& request,
+                                                    std::shared_ptr<platform::SchemeReply> reply) {
+    bridge_->schemeHandler(windowOf(label), label)(request, std::move(reply));
+  });
   setup.schemeHandlers.emplace(
       "appcontent",
       appContentHandler(context_.assets, context_.config.security.contentSecurityPolicy,
                         webviewOrigin(place.startUrl)));
-  setup.onMessage = bridge_->messageHandler(place.windowLabel, label);
+  setup.onMessage = [this, label](const std::string& message) {
+    bridge_->messageHandler(windowOf(label), label)(message);
+  };
 
   setup.documentStartScripts = documentStartScripts({
       .invokeKey = bridge_->invokeKey(),

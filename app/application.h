@@ -71,6 +71,8 @@ class Application final : public AppHandle {
   std::expected<void, std::string> createWebview(const std::string& windowLabel,
                                                  const platform::WebViewSpec& spec) override;
   void closeWebview(std::string label) override;
+  std::expected<void, std::string> reparentWebview(const std::string& label,
+                                                   const std::string& windowLabel) override;
   std::vector<std::pair<std::string, std::string>> webviewReferences() override;
   platform::Screen& screen() override { return platform_.screen(); }
   platform::MenuSystem& menus() override { return platform_.menus(); }
@@ -106,6 +108,8 @@ class Application final : public AppHandle {
   void openWebviewState(const std::string& label);
   void releaseWebviewState(const std::string& label);
   bool labelTaken(const std::string& label) const;
+  // The label of the window that holds the web view now; empty when it is gone.
+  std::string windowOf(const std::string& webviewLabel) const;
 
   platform::Platform& platform_;
   AppContext context_;

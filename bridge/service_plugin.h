@@ -65,6 +65,11 @@ class AppHandle {
   // further one goes at once, with its resources and listeners. Main thread only. The label is a
   // copy: the caller's may belong to the web view that goes.
   virtual void closeWebview(std::string label) = 0;
+  // Moves a further web view into the window `windowLabel`, at the same place in it; its calls
+  // count as that window's from then on. A window's own web view stays in its window. Main
+  // thread only.
+  virtual std::expected<void, std::string> reparentWebview(const std::string& label,
+                                                           const std::string& windowLabel) = 0;
   // Every web view as (window label, web-view label): windows in label order, each window's own
   // web view first. Main thread only.
   virtual std::vector<std::pair<std::string, std::string>> webviewReferences() = 0;

@@ -62,6 +62,16 @@ inline constexpr const char* kPrimaryButtonNotHeld = "the primary mouse button i
 // The edge or corner a resize drag moves.
 enum class ResizeDirection { East, North, NorthEast, NorthWest, South, SouthEast, SouthWest, West };
 
+// Files dragged from elsewhere over a window that allows drops. Positions are physical pixels
+// from the top-left corner of the window's client area.
+struct FileDrag {
+  enum class Phase { Enter, Over, Drop, Leave };
+  Phase phase = Phase::Enter;
+  std::vector<std::string> paths;  // Enter and Drop: the dragged files
+  PhysicalPosition position;       // every phase but Leave
+  bool operator==(const FileDrag&) const = default;
+};
+
 // What the application hears from a window. Each callback runs as a loop job of its own, never
 // from inside a call the application made, so the application may destroy the window in it.
 struct WindowCallbacks {
@@ -73,6 +83,8 @@ struct WindowCallbacks {
   std::function<void(double scaleFactor, PhysicalSize inner)> scaleFactorChanged;
   // The system's light or dark appearance changed.
   std::function<void(Theme theme)> themeChanged;
+  // Files dragged over one of the window's web views that allow drops; the others send nothing.
+  std::function<void(const FileDrag& drag)> fileDrag;
 };
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
@@ -162,6 +174,9 @@ class WebView {
   virtual void focus() = 0;
   // Opens the system print dialog for the page, after the call has returned.
   virtual void print() = 0;
+  // Removes everything its data store keeps (cookies, storage, caches), for every web view that
+  // shares the store; `done` hears the outcome later, on the main thread.
+  virtual void clearBrowsingData(std::function<void(std::expected<void, std::string>)> done) = 0;
 };
 
 struct LogicalSize {
@@ -169,6 +184,23 @@ struct LogicalSize {
   double height = 0;
   bool operator==(const LogicalSize&) const = default;
 };
+
+// Limits of the client area's size in physical pixels; an absent bound sets no limit.
+struct SizeConstraints {
+  std::optional<std::uint32_t> minWidth, minHeight, maxWidth, maxHeight;
+  bool operator==(const SizeConstraints&) const = default;
+};
+
+// A window icon: rows of RGBA pixels, top to bottom, that fill width x height exactly.
+struct IconPixels {
+  std::vector<std::uint8_t> rgba;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool operator==(const IconPixels&) const = default;
+};
+
+// How urgently a window asks for the user's attention.
+enum class AttentionRequest { Critical, Informational };
 
 // The on-off settings of a window that a page request may change.
 enum class WindowSwitch {
@@ -183,6 +215,12 @@ enum class WindowSwitch {
   AlwaysOnTop,
   AlwaysOnBottom,
   SkipTaskbar,
+  VisibleOnAllWorkspaces,
+  ContentProtected,  // kept from screen captures, where the system can
+  Shadow,
+  IgnoreCursorEvents,  // mouse events pass through to what lies below
+  CursorVisible,
+  CursorGrab,  // the pointer stays inside the window
 };
 
 class Window {
@@ -197,6 +235,12 @@ class Window {
                                                           const WebViewSetup& setup) = 0;
   // Closes a further web view at once: it calls none of its handlers again.
   virtual void closeWebView(const std::string& label) = 0;
+  // Takes a further web view out of the window, to hand it to another; null when none has the
+  // label.
+  virtual std::unique_ptr<WebView> releaseWebView(const std::string& label) = 0;
+  // Takes in a web view that another window of this platform released, at the same place; hands
+  // it back when the window cannot take it (it is closing).
+  virtual std::unique_ptr<WebView> adoptWebView(std::unique_ptr<WebView> view) = 0;
   // The window's own web view first, then the further ones in the order they were added.
   virtual std::vector<WebView*> webViews() = 0;
   virtual std::string title() const = 0;
@@ -235,7 +279,19 @@ class Window {
   // Light or dark appearance; nullopt follows the system.
   virtual void setTheme(std::optional<Theme> theme) = 0;
   // Turns one of the window's settings on or off; the matching getter reports it from then on.
-  virtual void set(WindowSwitch which, bool on) = 0;
+  // Fails with the system's reason when it refuses (a grab of a window not on screen).
+  virtual std::expected<void, std::string> set(WindowSwitch which, bool on) = 0;
+  virtual SizeConstraints sizeConstraints() const = 0;
+  virtual void setSizeConstraints(const SizeConstraints& constraints) = 0;
+  virtual void setIcon(const IconPixels& icon) = 0;
+  // Asks for the user's attention (the task bar flashes); nullopt withdraws the request.
+  virtual void requestUserAttention(std::optional<AttentionRequest> request) = 0;
+  // The pointer's shape over the window, by its CSS cursor name ("pointer", "text", ...).
+  virtual void setCursorIcon(const std::string& cssName) = 0;
+  // Moves the pointer to that point of the client area.
+  virtual void setCursorPosition(PhysicalPosition inClientArea) = 0;
+  // What shows where no web view draws; nullopt is the system's default.
+  virtual void setBackgroundColor(std::optional<Color> color) = 0;
   virtual void setTitle(const std::string& title) = 0;
   // The client area's size.
   virtual void setInnerSize(PhysicalSize size) = 0;

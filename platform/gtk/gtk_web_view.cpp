@@ -194,6 +194,38 @@ void ShellWebView::print() {
   gtk_widget_show(printDialog_.get());
 }
 
+namespace {
+
+// A clearing of the data store under way: it outlives the web view that asked for it.
+struct PendingClear {
+  EventLoop& loop;
+  std::function<void(std::expected<void, std::string>)> done;
+
+  static void finished(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<PendingClear> pending(static_cast<PendingClear*>(data));
+    GError* error = nullptr;
+    std::expected<void, std::string> outcome;
+    if (!webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result,
+                                                  &error)) {
+      outcome = std::unexpected(error ? error->message : "the browsing data could not be cleared");
+    }
+    if (error) g_error_free(error);
+    pending->loop.upcall([&] { pending->done(outcome); });
+  }
+};
+
+}  // namespace
+
+void ShellWebView::clearBrowsingData(std::function<void(std::expected<void, std::string>)> done) {
+  if (!view_) {
+    loop_.post([done = std::move(done)] { done(std::unexpected("the web view is closed")); });
+    return;
+  }
+  webkit_website_data_manager_clear(webkit_web_view_get_website_data_manager(view_.get()),
+                                    WEBKIT_WEBSITE_DATA_ALL, 0, nullptr, &PendingClear::finished,
+                                    new PendingClear{loop_, std::move(done)});
+}
+
 void ShellWebView::printWith(GtkWidget* dialog) {
   auto* chooser = GTK_PRINT_UNIX_DIALOG(dialog);
   printing_ = GObjectPtr<WebKitPrintOperation>::adopt(webkit_print_operation_new(view_.get()));
@@ -204,12 +236,17 @@ void ShellWebView::printWith(GtkWidget* dialog) {
   webkit_print_operation_print(printing_.get());
 }
 
+void ShellWebView::acceptFileDrops(std::function<void(const FileDrag&)> report) {
+  if (view_) fileDrops_ = std::make_unique<FileDropTarget>(loop_, widget(), std::move(report));
+}
+
 void ShellWebView::forget() {
   printSignals_.disconnectAll();
   if (printDialog_) gtk_widget_destroy(std::exchange(printDialog_, {}).get());
   printing_.reset();
   if (!view_) return;
   viewSignals_.disconnectAll();
+  fileDrops_.reset();
   fileInputs_.reset();
   schemes_.remove(view_.get());
   view_.reset();

@@ -11,6 +11,7 @@
 #include "platform/event_loop.h"
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/gtk_file_chooser.h"
+#include "platform/gtk/gtk_file_drop.h"
 #include "platform/gtk/gtk_schemes.h"
 #include "platform/gtk/gtk_signal.h"
 #include "platform/window.h"
@@ -57,6 +58,7 @@ class ShellWebView final : public WebView {
   void setVisible(bool visible) override;
   void focus() override;
   void print() override;
+  void clearBrowsingData(std::function<void(std::expected<void, std::string>)> done) override;
 
   // The widget, or null once forgotten.
   GtkWidget* widget() const;
@@ -64,6 +66,10 @@ class ShellWebView final : public WebView {
   // Places the widget at a logical position and size inside its parent, from now on.
   void place(int x, int y);
   void resize(int width, int height);
+  // Files dragged from other programs onto the web view go to `report` from now on, not to the
+  // page.
+  void acceptFileDrops(std::function<void(const FileDrag&)> report);
+  bool acceptsFileDrops() const { return fileDrops_ != nullptr; }
   // Stops every handler, scheme route and dialog: the widget is going or gone.
   void forget();
 
@@ -85,6 +91,7 @@ class ShellWebView final : public WebView {
   std::function<bool(const std::string&)> allowMediaCapture_;
   GObjectPtr<WebKitWebView> view_;
   std::unique_ptr<FileInputChooser> fileInputs_;
+  std::unique_ptr<FileDropTarget> fileDrops_;
   // The open print dialog, and the last print operation, kept until the next one.
   GObjectPtr<GtkWidget> printDialog_;
   GObjectPtr<WebKitPrintOperation> printing_;

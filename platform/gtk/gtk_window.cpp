@@ -60,26 +60,23 @@ GtkWidget* windowButtons(const WindowSpec& spec) {
 void applyGeometry(::GtkWindow* window, const WindowSpec& spec) {
   gtk_window_set_default_size(window, static_cast<int>(spec.width), static_cast<int>(spec.height));
   gtk_window_set_resizable(window, spec.resizable);
-  GdkGeometry hints{};
-  int mask = 0;
-  if (spec.minWidth || spec.minHeight) {
-    hints.min_width = static_cast<int>(spec.minWidth.value_or(0));
-    hints.min_height = static_cast<int>(spec.minHeight.value_or(0));
-    mask |= GDK_HINT_MIN_SIZE;
-  }
-  if (spec.maxWidth || spec.maxHeight) {
-    hints.max_width = static_cast<int>(spec.maxWidth.value_or(G_MAXSHORT));
-    hints.max_height = static_cast<int>(spec.maxHeight.value_or(G_MAXSHORT));
-    mask |= GDK_HINT_MAX_SIZE;
-  }
-  if (mask != 0) {
-    gtk_window_set_geometry_hints(window, nullptr, &hints, static_cast<GdkWindowHints>(mask));
-  }
   if (spec.center) {
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   } else if (spec.x && spec.y) {
     gtk_window_move(window, static_cast<int>(*spec.x), static_cast<int>(*spec.y));
   }
+}
+
+// The description's limits are logical; the window keeps them in pixels.
+SizeConstraints constraintsOf(const WindowSpec& spec, double scale) {
+  auto pixels = [scale](std::optional<double> logical) -> std::optional<std::uint32_t> {
+    if (!logical) return std::nullopt;
+    return static_cast<std::uint32_t>(std::lround(std::max(0.0, *logical) * scale));
+  };
+  return {.minWidth = pixels(spec.minWidth),
+          .minHeight = pixels(spec.minHeight),
+          .maxWidth = pixels(spec.maxWidth),
+          .maxHeight = pixels(spec.maxHeight)};
 }
 
 void applyState(::GtkWindow* window, const WindowSpec& spec) {
@@ -88,6 +85,7 @@ void applyState(::GtkWindow* window, const WindowSpec& spec) {
   gtk_window_set_keep_above(window, spec.alwaysOnTop);
   gtk_window_set_keep_below(window, spec.alwaysOnBottom);
   gtk_window_set_skip_taskbar_hint(window, spec.skipTaskbar);
+  if (spec.visibleOnAllWorkspaces) gtk_window_stick(window);
   gtk_window_set_focus_on_map(window, spec.focus);
   if (spec.maximized) gtk_window_maximize(window);
   if (spec.fullscreen) gtk_window_fullscreen(window);
@@ -141,6 +139,7 @@ ShellWindow::ShellWindow(EventLoop& loop, WebViewContextSource contexts, const W
       windowSignals_(loop),
       themeSignals_(loop) {
   webView_ = std::make_unique<ShellWebView>(loop, contexts_, spec.label, setup, spec.userAgent);
+  if (spec.dragDropEnabled) webView_->acceptFileDrops(fileDragReport());
   // Set before the first paint: the page's area shows it until the page draws.
   if (spec.backgroundColor) webView_->setBackgroundColor(spec.backgroundColor);
 
@@ -151,7 +150,11 @@ ShellWindow::ShellWindow(EventLoop& loop, WebViewContextSource contexts, const W
   // After the title bar: a header bar set as title bar would replace the title.
   gtk_window_set_title(window, spec.title.c_str());
   applyGeometry(window, spec);
+  constraints_ = constraintsOf(spec, gtk_widget_get_scale_factor(window_.get()));
+  applySizeConstraints();
   applyState(window, spec);
+  // The window shows it too where the web view has drawn nothing yet.
+  if (spec.backgroundColor) setBackgroundColor(spec.backgroundColor);
   connectWindowEvents();
 
   if (spec.visible) {
@@ -167,6 +170,7 @@ std::expected<WebView*, std::string> ShellWindow::addWebView(const WebViewSpec& 
   if (!window_) return std::unexpected("the window is closed");
   auto view = std::make_unique<ShellWebView>(loop_, contexts_, spec.label, setup, spec.userAgent);
   if (spec.transparent) view->setBackgroundColor(Color{0, 0, 0, 0});
+  if (spec.dragDropEnabled) view->acceptFileDrops(fileDragReport());
   view->place(static_cast<int>(std::lround(spec.x)), static_cast<int>(std::lround(spec.y)));
   view->resize(static_cast<int>(std::lround(spec.width)),
                static_cast<int>(std::lround(spec.height)));
@@ -187,6 +191,28 @@ void ShellWindow::closeWebView(const std::string& label) {
   auto widget = GObjectPtr<GtkWidget>::retain(closing->widget());
   closing.reset();  // no handler runs while the widget goes
   if (widget) gtk_widget_destroy(widget.get());
+}
+
+// The web view holds its widget, which outlives its removal from the overlay.
+std::unique_ptr<WebView> ShellWindow::releaseWebView(const std::string& label) {
+  auto found = std::ranges::find(furtherViews_, label, &ShellWebView::label);
+  if (found == furtherViews_.end()) return nullptr;
+  std::unique_ptr<ShellWebView> view = std::move(*found);
+  furtherViews_.erase(found);
+  if (views_ && view->widget()) gtk_container_remove(GTK_CONTAINER(views_), view->widget());
+  return view;
+}
+
+std::unique_ptr<WebView> ShellWindow::adoptWebView(std::unique_ptr<WebView> view) {
+  if (!window_) return view;
+  std::unique_ptr<ShellWebView> adopted(static_cast<ShellWebView*>(view.release()));
+  // Its drags are this window's now.
+  if (adopted->acceptsFileDrops()) adopted->acceptFileDrops(fileDragReport());
+  gtk_overlay_add_overlay(GTK_OVERLAY(views_), adopted->widget());
+  if (titleRow_) gtk_overlay_reorder_overlay(GTK_OVERLAY(views_), titleRow_, -1);
+  gtk_widget_show(adopted->widget());
+  furtherViews_.push_back(std::move(adopted));
+  return nullptr;
 }
 
 std::vector<WebView*> ShellWindow::webViews() {
@@ -241,6 +267,10 @@ template <class... Args>
 void ShellWindow::report(const std::function<void(Args...)>& callback,
                          std::type_identity_t<Args>... args) {
   if (callback) loop_.post([callback, args...] { callback(args...); });
+}
+
+std::function<void(const FileDrag&)> ShellWindow::fileDragReport() {
+  return [this](const FileDrag& drag) { report(callbacks_.fileDrag, drag); };
 }
 
 double ShellWindow::scaleFactor() const {
@@ -494,8 +524,8 @@ void ShellWindow::setTheme(std::optional<Theme> theme) {
   applyTheme(theme);
 }
 
-void ShellWindow::set(WindowSwitch which, bool on) {
-  if (!window_) return;
+std::expected<void, std::string> ShellWindow::set(WindowSwitch which, bool on) {
+  if (!window_) return std::unexpected("the window is closed");
   auto* window = GTK_WINDOW(window_.get());
   switch (which) {
     case WindowSwitch::Visible:
@@ -532,7 +562,157 @@ void ShellWindow::set(WindowSwitch which, bool on) {
     case WindowSwitch::SkipTaskbar:
       gtk_window_set_skip_taskbar_hint(window, on);
       break;
+    case WindowSwitch::VisibleOnAllWorkspaces:
+      on ? gtk_window_stick(window) : gtk_window_unstick(window);
+      break;
+    // X11 keeps no window out of screen captures, and the window manager draws the shadows:
+    // accepted and left as they are.
+    case WindowSwitch::ContentProtected:
+    case WindowSwitch::Shadow:
+      break;
+    case WindowSwitch::IgnoreCursorEvents:
+      ignoreCursorEvents(on);
+      break;
+    case WindowSwitch::CursorVisible:
+      cursorVisible_ = on;
+      applyCursor();
+      break;
+    case WindowSwitch::CursorGrab:
+      return grabCursor(on);
   }
+  return {};
+}
+
+GdkWindow* ShellWindow::nativeWindow() const {
+  if (!window_) return nullptr;
+  gtk_widget_realize(window_.get());
+  return gtk_widget_get_window(window_.get());
+}
+
+// GTK takes the limits in logical pixels; a missing one of a pair sets no limit on its side.
+void ShellWindow::setSizeConstraints(const SizeConstraints& constraints) {
+  constraints_ = constraints;
+  applySizeConstraints();
+}
+
+void ShellWindow::applySizeConstraints() {
+  if (!window_) return;
+  const double scale = scaleFactor();
+  auto logical = [scale](std::optional<std::uint32_t> pixels, int none) {
+    return pixels ? static_cast<int>(std::lround(*pixels / scale)) : none;
+  };
+  GdkGeometry hints{};
+  int mask = 0;
+  if (constraints_.minWidth || constraints_.minHeight) {
+    hints.min_width = logical(constraints_.minWidth, 0);
+    hints.min_height = logical(constraints_.minHeight, 0);
+    mask |= GDK_HINT_MIN_SIZE;
+  }
+  if (constraints_.maxWidth || constraints_.maxHeight) {
+    hints.max_width = logical(constraints_.maxWidth, G_MAXSHORT);
+    hints.max_height = logical(constraints_.maxHeight, G_MAXSHORT);
+    mask |= GDK_HINT_MAX_SIZE;
+  }
+  gtk_window_set_geometry_hints(GTK_WINDOW(window_.get()), nullptr, &hints,
+                                static_cast<GdkWindowHints>(mask));
+}
+
+void ShellWindow::setIcon(const IconPixels& icon) {
+  if (!window_) return;
+  GOwned<GBytes, g_bytes_unref> bytes(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
+  auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(
+      bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+      static_cast<int>(icon.height), static_cast<int>(icon.width * 4)));
+  gtk_window_set_icon(GTK_WINDOW(window_.get()), pixbuf.get());
+}
+
+// X11 knows one kind of request: the urgency hint.
+void ShellWindow::requestUserAttention(std::optional<AttentionRequest> request) {
+  if (window_) gtk_window_set_urgency_hint(GTK_WINDOW(window_.get()), request.has_value());
+}
+
+void ShellWindow::setCursorIcon(const std::string& cssName) {
+  cursorName_ = cssName;
+  applyCursor();
+}
+
+// The web engine sets the page's own cursor as the pointer moves over the page's content, which
+// then shows instead until the next call.
+void ShellWindow::applyCursor() {
+  GdkWindow* native = nativeWindow();
+  if (!native) return;
+  auto cursor = GObjectPtr<GdkCursor>::adopt(gdk_cursor_new_from_name(
+      gdk_window_get_display(native), cursorVisible_ ? cursorName_.c_str() : "none"));
+  gdk_window_set_cursor(native, cursor.get());
+  for (WebView* view : webViews()) {
+    GtkWidget* widget = static_cast<ShellWebView*>(view)->widget();
+    GdkWindow* viewWindow = widget ? gtk_widget_get_window(widget) : nullptr;
+    if (viewWindow && viewWindow != native) gdk_window_set_cursor(viewWindow, cursor.get());
+  }
+}
+
+void ShellWindow::setCursorPosition(PhysicalPosition inClientArea) {
+  PointerState pointer = pointerState();
+  if (!window_ || !pointer.device) return;
+  const PhysicalPosition origin = innerPosition();
+  const double scale = scaleFactor();
+  gdk_device_warp(pointer.device, gtk_widget_get_screen(window_.get()),
+                  static_cast<int>(std::lround((origin.x + inClientArea.x) / scale)),
+                  static_cast<int>(std::lround((origin.y + inClientArea.y) / scale)));
+}
+
+// An empty input shape lets every click through to the windows below.
+void ShellWindow::ignoreCursorEvents(bool ignore) {
+  GdkWindow* native = nativeWindow();
+  if (!native) return;
+  if (!ignore) {
+    gdk_window_input_shape_combine_region(native, nullptr, 0, 0);
+    return;
+  }
+  cairo_region_t* nothing = cairo_region_create();
+  gdk_window_input_shape_combine_region(native, nothing, 0, 0);
+  cairo_region_destroy(nothing);
+}
+
+// Only the pointer grab of X11 confines the pointer to a window; GDK's seat grab does not.
+std::expected<void, std::string> ShellWindow::grabCursor(bool grab) {
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  if (!grab) {
+    gdk_pointer_ungrab(GDK_CURRENT_TIME);
+    return {};
+  }
+  GdkWindow* native = nativeWindow();
+  if (!native || !gdk_window_is_viewable(native)) {
+    return std::unexpected("the window is not on screen");
+  }
+  const GdkGrabStatus status =
+      gdk_pointer_grab(native, TRUE,
+                       static_cast<GdkEventMask>(GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
+                                                 GDK_BUTTON_RELEASE_MASK),
+                       native, nullptr, GDK_CURRENT_TIME);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  if (status != GDK_GRAB_SUCCESS) return std::unexpected("the pointer could not be grabbed");
+  return {};
+}
+
+// The window's own background shows where no web view covers it.
+void ShellWindow::setBackgroundColor(std::optional<Color> color) {
+  if (!window_) return;
+  GtkStyleContext* style = gtk_widget_get_style_context(window_.get());
+  if (background_) {
+    gtk_style_context_remove_provider(style, GTK_STYLE_PROVIDER(background_.get()));
+    background_.reset();
+  }
+  if (!color) return;
+  const GdkRGBA rgba{color->red / 255.0, color->green / 255.0, color->blue / 255.0,
+                     color->alpha / 255.0};
+  // GDK writes the colour the same in every locale, as CSS wants it.
+  GOwned<char, g_free> text(gdk_rgba_to_string(&rgba));
+  const std::string css = std::string("window { background-color: ") + text.get() + "; }";
+  background_ = GObjectPtr<GtkCssProvider>::adopt(gtk_css_provider_new());
+  gtk_css_provider_load_from_data(background_.get(), css.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(background_.get()),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
 void ShellWindow::setTitle(const std::string& title) {

@@ -15,6 +15,8 @@
 #include "platform/window.h"
 
 typedef struct _GtkWidget GtkWidget;
+typedef struct _GtkCssProvider GtkCssProvider;
+typedef struct _GdkWindow GdkWindow;
 
 namespace zora::platform::gtk {
 
@@ -29,6 +31,8 @@ class ShellWindow final : public Window {
   std::expected<WebView*, std::string> addWebView(const WebViewSpec& spec,
                                                   const WebViewSetup& setup) override;
   void closeWebView(const std::string& label) override;
+  std::unique_ptr<WebView> releaseWebView(const std::string& label) override;
+  std::unique_ptr<WebView> adoptWebView(std::unique_ptr<WebView> view) override;
   std::vector<WebView*> webViews() override;
   std::string title() const override;
   LogicalSize innerSize() const override;
@@ -58,7 +62,14 @@ class ShellWindow final : public Window {
   void setTheme(std::optional<Theme> theme) override;
   TitleBarStyle titleBarStyle() const override { return titleBarStyle_; }
   bool isTitleHidden() const override { return titleHidden_; }
-  void set(WindowSwitch which, bool on) override;
+  std::expected<void, std::string> set(WindowSwitch which, bool on) override;
+  SizeConstraints sizeConstraints() const override { return constraints_; }
+  void setSizeConstraints(const SizeConstraints& constraints) override;
+  void setIcon(const IconPixels& icon) override;
+  void requestUserAttention(std::optional<AttentionRequest> request) override;
+  void setCursorIcon(const std::string& cssName) override;
+  void setCursorPosition(PhysicalPosition inClientArea) override;
+  void setBackgroundColor(std::optional<Color> color) override;
   void setTitle(const std::string& title) override;
   void setInnerSize(PhysicalSize size) override;
   void focus() override;
@@ -81,6 +92,13 @@ class ShellWindow final : public Window {
   void forgetWebViews();
   GtkWidget* buildContent(const WindowSpec& spec, GtkWidget* view);
   bool isIconified() const;
+  // The window's own GDK window, made if it is not yet; null once the window is gone.
+  GdkWindow* nativeWindow() const;
+  void applySizeConstraints();
+  // The chosen cursor, or none while it is hidden, over the window and its web views.
+  void applyCursor();
+  void ignoreCursorEvents(bool ignore);
+  std::expected<void, std::string> grabCursor(bool grab);
   bool hasState(int flag) const;
   // The frame around the client area, in logical desktop pixels; the client area itself before
   // the window is on screen.
@@ -88,6 +106,8 @@ class ShellWindow final : public Window {
     int x = 0, y = 0, width = 0, height = 0;
   };
   Rect frame() const;
+  // Passes a web view's file drags on to the application.
+  std::function<void(const FileDrag&)> fileDragReport();
   // Reports the inner size when it differs from the one reported last.
   void reportSize();
   // Runs the callback as a loop job of its own, when there is one.
@@ -116,6 +136,11 @@ class ShellWindow final : public Window {
   std::optional<PhysicalPosition> position_;
   Theme theme_;
   bool hiddenByApplication_ = false;
+  SizeConstraints constraints_;
+  std::string cursorName_ = "default";
+  bool cursorVisible_ = true;
+  // The window's own background, while the page chose one.
+  GObjectPtr<GtkCssProvider> background_;
   // The window's handlers and the screen-wide theme's; each set goes when what it watches goes,
   // and both with this object.
   SignalScope windowSignals_;

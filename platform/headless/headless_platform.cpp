@@ -1,5 +1,6 @@
 #include "platform/headless/headless_platform.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace zora::platform::headless {
@@ -8,6 +9,12 @@ namespace {
 std::int32_t titleBarHeight(const WindowSpec& spec) {
   const bool framed = spec.decorations && spec.titleBarStyle == TitleBarStyle::Visible;
   return framed ? HeadlessWindow::kTitleBarHeight : 0;
+}
+
+// At scale 1 logical units are physical pixels.
+std::optional<std::uint32_t> pixels(std::optional<double> logical) {
+  if (!logical) return std::nullopt;
+  return static_cast<std::uint32_t>(std::max(0.0, *logical));
 }
 
 }  // namespace
@@ -66,9 +73,8 @@ std::optional<Monitor> HeadlessScreen::primaryMonitor() const {
   return monitors_.front();
 }
 
-HeadlessWindow::HeadlessWindow(EventLoop& loop, const HeadlessScreen& screen,
-                               const WindowSpec& spec, const WebViewSetup& setup,
-                               WindowCallbacks callbacks)
+HeadlessWindow::HeadlessWindow(EventLoop& loop, HeadlessScreen& screen, const WindowSpec& spec,
+                               const WebViewSetup& setup, WindowCallbacks callbacks)
     : loop_(loop),
       screen_(screen),
       spec_(spec),
@@ -77,7 +83,19 @@ HeadlessWindow::HeadlessWindow(EventLoop& loop, const HeadlessScreen& screen,
       maximized_(spec.maximized),
       webView_(loop, spec.label, setup, {},
                {static_cast<std::uint32_t>(spec.width), static_cast<std::uint32_t>(spec.height)}),
-      callbacks_(std::move(callbacks)) {}
+      callbacks_(std::move(callbacks)),
+      switches_{{WindowSwitch::VisibleOnAllWorkspaces, spec.visibleOnAllWorkspaces},
+                {WindowSwitch::ContentProtected, spec.contentProtected},
+                {WindowSwitch::Shadow, spec.shadow},
+                {WindowSwitch::IgnoreCursorEvents, false},
+                {WindowSwitch::CursorVisible, true},
+                {WindowSwitch::CursorGrab, false}},
+      constraints_{.minWidth = pixels(spec.minWidth),
+                   .minHeight = pixels(spec.minHeight),
+                   .maxWidth = pixels(spec.maxWidth),
+                   .maxHeight = pixels(spec.maxHeight)} {
+  webView_.acceptsFileDrops = spec.dragDropEnabled;
+}
 
 PhysicalSize HeadlessWindow::physicalInnerSize() const {
   return {static_cast<std::uint32_t>(spec_.width), static_cast<std::uint32_t>(spec_.height)};
@@ -93,6 +111,7 @@ std::expected<WebView*, std::string> HeadlessWindow::addWebView(const WebViewSpe
       PhysicalSize{static_cast<std::uint32_t>(spec.width),
                    static_cast<std::uint32_t>(spec.height)});
   view->userAgent = spec.userAgent;
+  view->acceptsFileDrops = spec.dragDropEnabled;
   if (spec.transparent) view->setBackgroundColor(Color{0, 0, 0, 0});
   if (spec.focus) view->focus();
   furtherViews_.push_back(std::move(view));
@@ -107,10 +126,37 @@ void HeadlessWindow::closeWebView(const std::string& label) {
   });
 }
 
+std::unique_ptr<WebView> HeadlessWindow::releaseWebView(const std::string& label) {
+  auto found = std::ranges::find(furtherViews_, label, &HeadlessWebView::label);
+  if (found == furtherViews_.end()) return nullptr;
+  std::unique_ptr<WebView> view = std::move(*found);
+  furtherViews_.erase(found);
+  return view;
+}
+
+std::unique_ptr<WebView> HeadlessWindow::adoptWebView(std::unique_ptr<WebView> view) {
+  if (destroyed_) return view;
+  furtherViews_.emplace_back(static_cast<HeadlessWebView*>(view.release()));
+  return nullptr;
+}
+
 std::vector<WebView*> HeadlessWindow::webViews() {
   std::vector<WebView*> views{&webView_};
   for (const auto& view : furtherViews_) views.push_back(view.get());
   return views;
+}
+
+void HeadlessWindow::feedFileDrag(const std::string& webviewLabel, FileDrag drag) {
+  auto views = webViews();
+  auto found = std::ranges::find(views, webviewLabel, &WebView::label);
+  if (found == views.end()) return;
+  auto& view = static_cast<HeadlessWebView&>(**found);
+  if (!view.acceptsFileDrops) return;
+  if (drag.phase != FileDrag::Phase::Leave) {
+    drag.position.x += view.position().x;
+    drag.position.y += view.position().y;
+  }
+  fire(&WindowCallbacks::fileDrag, drag);
 }
 
 PhysicalSize HeadlessWindow::physicalOuterSize() const {
@@ -139,7 +185,7 @@ std::expected<void, std::string> HeadlessWindow::startDrag(HeadlessDrag drag) {
 
 HeadlessWindow::~HeadlessWindow() = default;
 
-void HeadlessWindow::set(WindowSwitch which, bool on) {
+std::expected<void, std::string> HeadlessWindow::set(WindowSwitch which, bool on) {
   switch (which) {
     case WindowSwitch::Visible:
       spec_.visible = on;
@@ -174,7 +220,31 @@ void HeadlessWindow::set(WindowSwitch which, bool on) {
     case WindowSwitch::SkipTaskbar:
       spec_.skipTaskbar = on;
       break;
+    // Like the system, a window out of sight cannot hold the pointer.
+    case WindowSwitch::CursorGrab:
+      if (on && !spec_.visible) return std::unexpected("the window is not on screen");
+      switches_[which] = on;
+      break;
+    case WindowSwitch::VisibleOnAllWorkspaces:
+    case WindowSwitch::ContentProtected:
+    case WindowSwitch::Shadow:
+    case WindowSwitch::IgnoreCursorEvents:
+    case WindowSwitch::CursorVisible:
+      switches_[which] = on;
+      break;
   }
+  return {};
+}
+
+bool HeadlessWindow::isOn(WindowSwitch which) const {
+  auto found = switches_.find(which);
+  return found != switches_.end() && found->second;
+}
+
+void HeadlessWindow::setCursorPosition(PhysicalPosition inClientArea) {
+  const PhysicalPosition origin = innerPosition();
+  screen_.moveCursor({static_cast<double>(origin.x + inClientArea.x),
+                      static_cast<double>(origin.y + inClientArea.y)});
 }
 
 void HeadlessWindow::setInnerSize(PhysicalSize size) {
@@ -253,6 +323,12 @@ bool HeadlessWebView::feedMediaRequest() {
   if (!setup_.allowMediaCapture) return false;
   return loop_.upcall(
       [handler = setup_.allowMediaCapture, url = documentUrl_] { return handler(url); }, false);
+}
+
+void HeadlessWebView::clearBrowsingData(
+    std::function<void(std::expected<void, std::string>)> done) {
+  ++clears_;
+  loop_.post([done = std::move(done)] { done({}); });
 }
 
 void HeadlessWebView::detach() {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -63,6 +64,9 @@ class HeadlessWebView final : public WebView {
   void setVisible(bool visible) override { visible_ = visible; }
   void focus() override { focused_ = true; }
   void print() override { ++prints_; }
+  // Clears at once and answers as a loop job of its own, as the engine does later.
+  void clearBrowsingData(std::function<void(std::expected<void, std::string>)> done) override;
+  int browsingDataClears() const { return clears_; }
 
   double zoom() const { return zoom_; }
   const std::optional<Color>& backgroundColor() const { return background_; }
@@ -73,6 +77,8 @@ class HeadlessWebView final : public WebView {
   const WebViewSetup& setup() const { return setup_; }
   // The user agent it was created with; nullopt is the engine's own.
   std::optional<std::string> userAgent;
+  // Whether files dragged onto it are reported, as its description asked.
+  bool acceptsFileDrops = true;
   const std::vector<std::string>& evaluatedScripts() const { return evaluated_; }
   bool isInspectorOpen() const { return inspectorOpen_; }
 
@@ -109,6 +115,7 @@ class HeadlessWebView final : public WebView {
   bool visible_ = true;
   bool focused_ = false;
   int prints_ = 0;
+  int clears_ = 0;
 };
 
 // A scheme reply that keeps the response (or that the request was abandoned). Main thread only,
@@ -170,7 +177,7 @@ class HeadlessWindow final : public Window {
  public:
   static constexpr std::int32_t kTitleBarHeight = 30;
 
-  HeadlessWindow(EventLoop& loop, const HeadlessScreen& screen, const WindowSpec& spec,
+  HeadlessWindow(EventLoop& loop, HeadlessScreen& screen, const WindowSpec& spec,
                  const WebViewSetup& setup, WindowCallbacks callbacks);
   ~HeadlessWindow() override;
 
@@ -179,6 +186,8 @@ class HeadlessWindow final : public Window {
   std::expected<WebView*, std::string> addWebView(const WebViewSpec& spec,
                                                   const WebViewSetup& setup) override;
   void closeWebView(const std::string& label) override;
+  std::unique_ptr<WebView> releaseWebView(const std::string& label) override;
+  std::unique_ptr<WebView> adoptWebView(std::unique_ptr<WebView> view) override;
   std::vector<WebView*> webViews() override;
   std::string title() const override { return spec_.title; }
   LogicalSize innerSize() const override { return {spec_.width, spec_.height}; }
@@ -213,7 +222,25 @@ class HeadlessWindow final : public Window {
   bool isDecorated() const override { return spec_.decorations; }
   TitleBarStyle titleBarStyle() const override { return spec_.titleBarStyle; }
   bool isTitleHidden() const override { return spec_.hiddenTitle; }
-  void set(WindowSwitch which, bool on) override;
+  std::expected<void, std::string> set(WindowSwitch which, bool on) override;
+  // The settings that have no getter of their own: as set last, else as described.
+  bool isOn(WindowSwitch which) const;
+  SizeConstraints sizeConstraints() const override { return constraints_; }
+  void setSizeConstraints(const SizeConstraints& constraints) override {
+    constraints_ = constraints;
+  }
+  void setIcon(const IconPixels& icon) override { icon_ = icon; }
+  const std::optional<IconPixels>& icon() const { return icon_; }
+  void requestUserAttention(std::optional<AttentionRequest> request) override {
+    attention_ = request;
+  }
+  const std::optional<AttentionRequest>& attentionRequest() const { return attention_; }
+  void setCursorIcon(const std::string& cssName) override { cursorIcon_ = cssName; }
+  const std::string& cursorIcon() const { return cursorIcon_; }
+  // Moves the screen's pointer.
+  void setCursorPosition(PhysicalPosition inClientArea) override;
+  void setBackgroundColor(std::optional<Color> color) override { background_ = color; }
+  const std::optional<Color>& backgroundColor() const { return background_; }
   void setTitle(const std::string& title) override { spec_.title = title; }
   void setInnerSize(PhysicalSize size) override;
   void focus() override { focused_ = true; }
@@ -232,12 +259,15 @@ class HeadlessWindow final : public Window {
     if (destroyed_ || !callback) return;
     loop_.post([callback, ... args = std::move(args)] { callback(args...); });
   }
+  // Plays a file drag over the web view with that label, at a position inside it: the window
+  // reports it, at the position in its client area, when that web view accepts drops.
+  void feedFileDrag(const std::string& webviewLabel, FileDrag drag);
 
  private:
   std::expected<void, std::string> startDrag(HeadlessDrag drag);
 
   EventLoop& loop_;
-  const HeadlessScreen& screen_;
+  HeadlessScreen& screen_;
   WindowSpec spec_;
   PhysicalPosition position_;
   bool maximized_;
@@ -251,6 +281,12 @@ class HeadlessWindow final : public Window {
   bool focused_ = spec_.focus;
   bool enabled_ = true;
   std::optional<Theme> theme_;
+  std::map<WindowSwitch, bool> switches_;
+  SizeConstraints constraints_;
+  std::optional<IconPixels> icon_;
+  std::optional<AttentionRequest> attention_;
+  std::string cursorIcon_ = "default";
+  std::optional<Color> background_;
 };
 
 class HeadlessPlatform final : public Platform {

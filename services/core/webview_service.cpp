@@ -69,6 +69,24 @@ Result setBackgroundColor(Invocation& call, WebView& view) {
   return nullptr;
 }
 
+// Answered once the data store says it is done.
+CommandSpec clearAllBrowsingData() {
+  return {CommandThread::Main, [](Invocation& call) {
+            auto view = targetWebview(call);
+            if (!view) return call.resolver.reject(view.error());
+            (*view)->clearBrowsingData(
+                [resolver = call.resolver](const std::expected<void, std::string>& cleared) {
+                  resolver.respond(fromPlatform(cleared));
+                });
+          }};
+}
+
+Result reparent(Invocation& call, WebView& view) {
+  auto windowLabel = Arguments(call).required<std::string>("window");
+  if (!windowLabel) return std::unexpected(windowLabel.error());
+  return fromPlatform(call.app.reparentWebview(view.label(), *windowLabel));
+}
+
 class WebviewService final : public ServicePlugin {
  public:
   WebviewService()
@@ -95,6 +113,9 @@ class WebviewService final : public ServicePlugin {
         {"webview_close", webviewCommand(closeWebview)},
         {"create_webview", valueCommand(CommandThread::Main, createWebview)},
         {"create_webview_window", valueCommand(CommandThread::Main, createWindowFromOptions)},
+        // Not granted to the product's pages; there for a grant that admits them.
+        {"clear_all_browsing_data", clearAllBrowsingData()},
+        {"reparent", webviewCommand(reparent)},
     };
     return kCommands;
   }

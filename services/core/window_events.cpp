@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bridge/json_text.h"
+#include "services/core/window_shapes.h"
 
 namespace zora::services::core {
 namespace {
@@ -43,6 +44,25 @@ std::string labelPayload(const std::string& label) {
   return jsonText(nlohmann::ordered_json{{"label", label}});
 }
 
+struct FileDragEvent {
+  platform::FileDrag::Phase phase;
+  WindowEventKind kind;
+  bool hasPaths;
+};
+
+constexpr std::array<FileDragEvent, 4> kFileDragEvents = {{
+    {platform::FileDrag::Phase::Enter, WindowEventKind::DragEnter, true},
+    {platform::FileDrag::Phase::Over, WindowEventKind::DragOver, false},
+    {platform::FileDrag::Phase::Drop, WindowEventKind::DragDrop, true},
+    {platform::FileDrag::Phase::Leave, WindowEventKind::DragLeave, false},
+}};
+
+nlohmann::ordered_json fileDragPayload(const FileDragEvent& event, const platform::FileDrag& drag) {
+  if (event.phase == platform::FileDrag::Phase::Leave) return nullptr;
+  return {{"paths", event.hasPaths ? nlohmann::ordered_json(drag.paths) : nullptr},
+          {"position", toJson(drag.position)}};
+}
+
 }  // namespace
 
 std::string_view windowEventName(WindowEventKind kind) {
@@ -56,6 +76,13 @@ void emitWindowEvent(EventSystem& events, const std::string& windowLabel, Window
                                   ? filterFor({EventTarget::Kind::AnyLabel, windowLabel})
                                   : TargetFilter(windowTargets(windowLabel));
   events.emitFiltered(info.name, payloadJson, filter);
+}
+
+void emitFileDrag(EventSystem& events, const std::string& windowLabel,
+                  const platform::FileDrag& drag) {
+  const FileDragEvent& event =
+      *std::ranges::find(kFileDragEvents, drag.phase, &FileDragEvent::phase);
+  emitWindowEvent(events, windowLabel, event.kind, jsonText(fileDragPayload(event, drag)));
 }
 
 bool closeRequestHeld(const EventSystem& events, const std::string& windowLabel) {

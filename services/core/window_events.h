@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/window.h"
 #include "services/core/event_system.h"
 
 namespace zora::services::core {
@@ -32,6 +33,12 @@ std::string_view windowEventName(WindowEventKind kind);
 // the window's label instead.
 void emitWindowEvent(EventSystem& events, const std::string& windowLabel, WindowEventKind kind,
                      const std::string& payloadJson, bool carriesWebview = true);
+
+// Files dragged over the window: "native://drag-enter" with the paths and the position,
+// "native://drag-over" with the position only, "native://drag-drop" with both, and
+// "native://drag-leave" with null.
+void emitFileDrag(EventSystem& events, const std::string& windowLabel,
+                  const platform::FileDrag& drag);
 
 // Whether a page listens to the window's close request with the window's own target; a
 // listener with the target "Any" does not count. Such a page decides whether the window closes.

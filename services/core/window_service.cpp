@@ -6,6 +6,7 @@
 #include "page/scripts.h"
 #include "services/core/command_target.h"
 #include "services/core/platform_script.h"
+#include "services/core/window_settings.h"
 #include "services/core/window_shapes.h"
 
 namespace zora::services::core {
@@ -87,7 +88,7 @@ struct SwitchCommand {
   platform::WindowSwitch which;
 };
 
-constexpr std::array<SwitchCommand, 10> kSwitchCommands = {{
+constexpr std::array<SwitchCommand, 16> kSwitchCommands = {{
     {"set_resizable", platform::WindowSwitch::Resizable},
     {"set_decorations", platform::WindowSwitch::Decorated},
     {"set_maximizable", platform::WindowSwitch::Maximizable},
@@ -98,26 +99,17 @@ constexpr std::array<SwitchCommand, 10> kSwitchCommands = {{
     {"set_always_on_top", platform::WindowSwitch::AlwaysOnTop},
     {"set_always_on_bottom", platform::WindowSwitch::AlwaysOnBottom},
     {"set_skip_taskbar", platform::WindowSwitch::SkipTaskbar},
+    {"set_visible_on_all_workspaces", platform::WindowSwitch::VisibleOnAllWorkspaces},
+    {"set_content_protected", platform::WindowSwitch::ContentProtected},
+    {"set_shadow", platform::WindowSwitch::Shadow},
+    {"set_ignore_cursor_events", platform::WindowSwitch::IgnoreCursorEvents},
+    {"set_cursor_visible", platform::WindowSwitch::CursorVisible},
+    {"set_cursor_grab", platform::WindowSwitch::CursorGrab},
 }};
 
 CommandSpec switching(platform::WindowSwitch which) {
-  return windowCommand([which](Invocation& call, Window& window) -> Result {
-    auto on = Arguments(call).required<bool>("value");
-    if (!on) return std::unexpected(on.error());
-    window.set(which, *on);
-    return nullptr;
-  });
-}
-
-// A command with one `value` of type `Value`, handed to `apply` with the window.
-template <class Value, class Fn>
-CommandSpec withValue(Fn apply) {
-  return windowCommand([apply = std::move(apply)](Invocation& call, Window& window) -> Result {
-    auto value = Arguments(call).required<Value>("value");
-    if (!value) return std::unexpected(value.error());
-    apply(window, *value);
-    return nullptr;
-  });
+  return windowValueCommand<bool>(
+      [which](Window& window, bool on) { return fromPlatform(window.set(which, on)); });
 }
 
 Result startResizeDragging(Invocation& call, Window& window) {
@@ -151,7 +143,7 @@ class WindowService final : public ServicePlugin {
   std::optional<std::string> pageScript() const override { return script_; }
 
   const CommandTable& commands() const override {
-    static const CommandTable kCommands = withSwitches({
+    static const CommandTable kCommands = withWindowSettings(withSwitches({
         {"get_all_windows", valueCommand(CommandThread::Main, allWindows)},
         {"scale_factor", reading(&Window::scaleFactor)},
         {"inner_position", reading(&Window::innerPosition)},
@@ -190,20 +182,26 @@ class WindowService final : public ServicePlugin {
         {"start_resize_dragging", windowCommand(startResizeDragging)},
         {"create", valueCommand(CommandThread::Main, createWindowFromOptions)},
         // Not granted to the product's pages; there for a grant that admits them.
-        {"set_title",
-         withValue<std::string>([](Window& w, const std::string& title) { w.setTitle(title); })},
-        {"set_size", withValue<SizeArgument>([](Window& w, const SizeArgument& size) {
+        {"set_title", windowValueCommand<std::string>(thenNull(
+                          [](Window& w, const std::string& title) { w.setTitle(title); }))},
+        {"set_size",
+         windowValueCommand<SizeArgument>(thenNull([](Window& w, const SizeArgument& size) {
            w.setInnerSize(size.physical(w.scaleFactor()));
-         })},
-        {"set_position", withValue<PositionArgument>([](Window& w, const PositionArgument& at) {
+         }))},
+        {"set_position",
+         windowValueCommand<PositionArgument>(thenNull([](Window& w, const PositionArgument& at) {
            w.setOuterPosition(at.physical(w.scaleFactor()));
+         }))},
+        {"hide", windowCommand([](Invocation&, Window& w) {
+           return fromPlatform(w.set(platform::WindowSwitch::Visible, false));
          })},
-        {"hide", acting([](Window& w) { w.set(platform::WindowSwitch::Visible, false); })},
-        {"show", acting([](Window& w) { w.set(platform::WindowSwitch::Visible, true); })},
+        {"show", windowCommand([](Invocation&, Window& w) {
+           return fromPlatform(w.set(platform::WindowSwitch::Visible, true));
+         })},
         {"set_focus", acting([](Window& w) { w.focus(); })},
         // At once, without a close request.
         {"destroy", acting([](Window& w) { w.destroy(); })},
-    });
+    }));
     return kCommands;
   }
 

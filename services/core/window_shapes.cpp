@@ -17,30 +17,26 @@ namespace {
 using nlohmann::ordered_json;
 using platform::ResizeDirection;
 
-struct DirectionName {
-  ResizeDirection direction;
-  std::string_view name;
-};
-
-constexpr std::array<DirectionName, 8> kDirections = {{
-    {ResizeDirection::East, "East"},
-    {ResizeDirection::North, "North"},
-    {ResizeDirection::NorthEast, "NorthEast"},
-    {ResizeDirection::NorthWest, "NorthWest"},
-    {ResizeDirection::South, "South"},
-    {ResizeDirection::SouthEast, "SouthEast"},
-    {ResizeDirection::SouthWest, "SouthWest"},
-    {ResizeDirection::West, "West"},
+constexpr std::array<NamedValue<ResizeDirection>, 8> kDirections = {{
+    {"East", ResizeDirection::East},
+    {"North", ResizeDirection::North},
+    {"NorthEast", ResizeDirection::NorthEast},
+    {"NorthWest", ResizeDirection::NorthWest},
+    {"South", ResizeDirection::South},
+    {"SouthEast", ResizeDirection::SouthEast},
+    {"SouthWest", ResizeDirection::SouthWest},
+    {"West", ResizeDirection::West},
 }};
 
 constexpr std::array<std::string_view, 2> kUnits = {"Physical", "Logical"};
 
-// Both members of a position or size in the unit its one tag names: integers of `Pixels` for
-// physical values, any numbers for logical ones. Answers whether the unit is logical.
-template <class Pixels>
-std::expected<bool, std::string> readTagged(const PageJson& value,
-                                            std::array<std::string_view, 2> names,
-                                            std::array<double*, 2> out) {
+// The unit that a value's one member names, and that member's value.
+struct Tagged {
+  bool logical;
+  const PageJson* inner;
+};
+
+std::expected<Tagged, std::string> unitOf(const PageJson& value) {
   if (!value.is_object() || value.size() != 1) {
     return std::unexpected(
         invalidType(value, "an object with one member, `Physical` or `Logical`"));
@@ -48,25 +44,38 @@ std::expected<bool, std::string> readTagged(const PageJson& value,
   const auto tagged = value.begin();
   auto unit = std::ranges::find(kUnits, tagged.key());
   if (unit == kUnits.end()) return std::unexpected(unknownVariant(tagged.key(), kUnits));
-  const bool logical = *unit == "Logical";
-  const PageJson& inner = tagged.value();
+  return Tagged{*unit == "Logical", &tagged.value()};
+}
+
+// A number in its unit: an integer of `Pixels` when physical, any number when logical.
+template <class Pixels>
+std::expected<double, std::string> amountIn(const PageJson& number, bool logical) {
+  if (logical) return readJson<double>(number);
+  auto pixels = readJson<Pixels>(number);
+  if (!pixels) return std::unexpected(pixels.error());
+  return static_cast<double>(*pixels);
+}
+
+// Both members of a position or size in the unit its one tag names. Answers whether the unit is
+// logical.
+template <class Pixels>
+std::expected<bool, std::string> readTagged(const PageJson& value,
+                                            std::array<std::string_view, 2> names,
+                                            std::array<double*, 2> out) {
+  auto tagged = unitOf(value);
+  if (!tagged) return std::unexpected(tagged.error());
+  const PageJson& inner = *tagged->inner;
   if (!inner.is_object()) return std::unexpected(invalidType(inner, "an object"));
   for (std::size_t i = 0; i < names.size(); ++i) {
     auto member = inner.find(names[i]);
     if (member == inner.end()) {
       return std::unexpected(fmt::format("missing field `{}`", names[i]));
     }
-    if (logical) {
-      auto number = readJson<double>(*member);
-      if (!number) return std::unexpected(number.error());
-      *out[i] = *number;
-    } else {
-      auto pixels = readJson<Pixels>(*member);
-      if (!pixels) return std::unexpected(pixels.error());
-      *out[i] = static_cast<double>(*pixels);
-    }
+    auto amount = amountIn<Pixels>(*member, tagged->logical);
+    if (!amount) return std::unexpected(amount.error());
+    *out[i] = *amount;
   }
-  return logical;
+  return tagged->logical;
 }
 
 double inPixels(bool logical, double value, double scaleFactor) {
@@ -83,6 +92,18 @@ platform::PhysicalPosition PositionArgument::physical(double scaleFactor) const 
 platform::PhysicalSize SizeArgument::physical(double scaleFactor) const {
   return {static_cast<std::uint32_t>(std::max(0.0, inPixels(logical, width, scaleFactor))),
           static_cast<std::uint32_t>(std::max(0.0, inPixels(logical, height, scaleFactor)))};
+}
+
+std::uint32_t PixelUnit::physical(double scaleFactor) const {
+  return static_cast<std::uint32_t>(std::max(0.0, inPixels(logical, value, scaleFactor)));
+}
+
+std::expected<PixelUnit, std::string> JsonReader<PixelUnit>::read(const PageJson& value) {
+  auto tagged = unitOf(value);
+  if (!tagged) return std::unexpected(tagged.error());
+  auto amount = amountIn<std::uint32_t>(*tagged->inner, tagged->logical);
+  if (!amount) return std::unexpected(amount.error());
+  return PixelUnit{tagged->logical, *amount};
 }
 
 std::expected<PositionArgument, std::string> JsonReader<PositionArgument>::read(
@@ -152,14 +173,7 @@ std::expected<platform::Color, std::string> JsonReader<platform::Color>::read(
 
 std::expected<ResizeDirection, std::string> JsonReader<ResizeDirection>::read(
     const PageJson& value) {
-  if (!value.is_string()) return std::unexpected(invalidType(value, "variant identifier"));
-  const auto& name = value.get_ref<const std::string&>();
-  auto entry = std::ranges::find(kDirections, name, &DirectionName::name);
-  if (entry == kDirections.end()) {
-    return std::unexpected(
-        unknownVariant(name, kDirections | std::views::transform(&DirectionName::name)));
-  }
-  return entry->direction;
+  return readNamed(value, kDirections);
 }
 
 namespace services::core {

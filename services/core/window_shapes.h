@@ -2,13 +2,17 @@
 // The JSON shapes of window values as the page sees them (positions, sizes, monitors, themes)
 // and the monitor lookups the window commands share.
 
+#include <algorithm>
+#include <array>
 #include <expected>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <ranges>
 #include <string>
 #include <vector>
 
 #include "bridge/json_read.h"
+#include "bridge/unknown_variant.h"
 #include "platform/window.h"
 
 namespace zora {
@@ -67,6 +71,18 @@ struct SizeArgument {
   platform::PhysicalSize physical(double scaleFactor) const;
 };
 
+// One length: `{"Physical": n}` in pixels or `{"Logical": n}` in logical units.
+struct PixelUnit {
+  bool logical = false;
+  double value = 0;
+  std::uint32_t physical(double scaleFactor) const;
+};
+
+template <>
+struct JsonReader<PixelUnit> {
+  static std::expected<PixelUnit, std::string> read(const PageJson& value);
+};
+
 template <>
 struct JsonReader<PositionArgument> {
   static std::expected<PositionArgument, std::string> read(const PageJson& value);
@@ -76,6 +92,28 @@ template <>
 struct JsonReader<SizeArgument> {
   static std::expected<SizeArgument, std::string> read(const PageJson& value);
 };
+
+// One name of an enumeration as the page writes it, and its value.
+template <class T>
+struct NamedValue {
+  std::string_view name;
+  T value;
+};
+
+// The value that `value`, a string, names in the table; the argument errors of the bridge for
+// anything else.
+template <class T, std::size_t N>
+std::expected<T, std::string> readNamed(const PageJson& value,
+                                        const std::array<NamedValue<T>, N>& names) {
+  if (!value.is_string()) return std::unexpected(invalidType(value, "variant identifier"));
+  const auto& name = value.get_ref<const std::string&>();
+  auto entry = std::ranges::find(names, name, &NamedValue<T>::name);
+  if (entry == names.end()) {
+    return std::unexpected(
+        unknownVariant(name, names | std::views::transform(&NamedValue<T>::name)));
+  }
+  return entry->value;
+}
 
 // "East", "North", ... as the page names the edges and corners.
 template <>

@@ -2,8 +2,9 @@
 # The global page API object in the real web view under the product's grant: window getters
 # answer while setTitle is refused with its text; the path separators answer without a command;
 # the window-with-web-view's background colour stops at the refused window command, while the
-# web view's own one succeeds; and a close-request helper without preventDefault keeps the
-# window open, because the destroy it sends is refused.
+# web view's own one succeeds; a window menu made from options calls its item's action; and a
+# close-request helper without preventDefault keeps the window open, because the destroy it
+# sends is refused.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_begin "pages_native_api" "$@"
@@ -36,6 +37,17 @@ expect background '{
   "webviewWindow": {"result": {"error": "window.set_background_color not allowed. Permissions associated with this command: window:allow-set-background-color"},
                     "commands": ["plugin:window|set_background_color"]},
   "webview": {"result": {"ok": null}, "commands": ["plugin:webview|set_webview_background_color"]}}'
+
+# A menu made through the page API, chosen from the keyboard, calls the item's action.
+e2e_step windowMenu
+expect windowMenu '{"replaced": null, "items": ["api-file"]}'
+xdotool windowactivate --sync "$window"
+xdotool key F10
+sleep 0.5
+xdotool key Down Return
+e2e_wait_for 10 "the menu item's action" grep -q '^menuAction=' "$work/reports"
+e2e_decode_reports "$work/results.log"
+grep -q '^menuAction="api-save"$' "$work/results.log" || e2e_fail "the action got $(grep '^menuAction=' "$work/results.log")"
 
 # The user closes the window: the helper's destroy is refused, so the window stays.
 e2e_step listenClose
