@@ -1,6 +1,7 @@
 // @ts-check
 // Menus and tray: a context menu on this card, a menu bar on this window and a tray icon, all
-// built by the page; every click and tray event shows here.
+// built by the page; every click and tray event shows here. Each item gets the click through its
+// own action: an item without one has no channel, and its clicks go nowhere.
 (() => {
   /** @param {string} id */
   const clicked = (id) => show('menu-click', id);
@@ -8,12 +9,11 @@
   /** @param {Native.Api} api */
   const contextMenu = (api) =>
     api.menu.Menu.new({
-      action: clicked,
       items: [
-        { id: 'tour-hello', text: 'Say hello' },
-        { id: 'tour-check', text: 'A check item', checked: true },
+        { id: 'tour-hello', text: 'Say hello', action: clicked },
+        { id: 'tour-check', text: 'A check item', checked: true, action: clicked },
         { item: 'Separator' },
-        { text: 'More', items: [{ id: 'tour-nested', text: 'Nested item' }] },
+        { text: 'More', items: [{ id: 'tour-nested', text: 'Nested item', action: clicked }] },
         { item: 'Copy' },
       ],
     });
@@ -21,9 +21,8 @@
   /** @param {Native.Api} api */
   const windowMenu = async (api) => {
     const menu = await api.menu.Menu.new({
-      action: clicked,
       items: [
-        { text: 'Tour', items: [{ id: 'tour-window-menu', text: 'Hello from the menu bar' }, { item: 'CloseWindow' }] },
+        { text: 'Tour', items: [{ id: 'tour-window-menu', text: 'Hello from the menu bar', action: clicked }, { item: 'CloseWindow' }] },
         { text: 'Edit', items: [{ item: 'Copy' }, { item: 'Paste' }, { item: 'SelectAll' }] },
       ],
     });
@@ -44,8 +43,7 @@
   /** @param {Native.Api} api */
   const trayIcon = async (api) => {
     const menu = await api.menu.Menu.new({
-      action: clicked,
-      items: [{ id: 'tour-tray-open', text: 'Open from the tray' }, { item: 'Quit' }],
+      items: [{ id: 'tour-tray-open', text: 'Open from the tray', action: clicked }, { item: 'Quit' }],
     });
     const tray = await api.tray.TrayIcon.new({
       id: 'tour-tray',

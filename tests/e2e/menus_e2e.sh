@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Menus the page builds, in the real window: its window menu's item, chosen from the keyboard,
-# and the item of a context menu popped up at a point (seen there on the screen, then clicked)
-# deliver their ids to the page; a context menu's Quit item ends the program with status 0.
+# the item of a context menu popped up at a point (seen there on the screen, then clicked) and
+# that of a context menu opened by a right click deliver their ids to the page; a context menu's
+# Quit item ends the program with status 0.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_begin "pages_menus" "$@"
@@ -48,6 +49,21 @@ sleep 0.5
 xdotool click 1
 e2e_wait_for 10 "the context menu's first item to reach the page" clicked ctx-one
 clicked ctx-two && e2e_fail "the second item reached the page unclicked"
+
+# A right click opens the page's context menu at its point; the menu stays up after the click's
+# release, and its item delivers.
+right_x=$((left + 600)) right_y=$((top + 400))
+xdotool mousemove "$right_x" "$right_y" click 3
+right_shown() { [ "$(pixel $((right_x + 10)) $((right_y + 10)))" != "32,96,192" ]; }
+e2e_wait_for 10 "the context menu of the right click" right_shown
+sleep 1
+right_shown || e2e_fail "the context menu closed after the right click"
+xdotool mousemove $((right_x + 20)) $((right_y + 12))
+sleep 0.3
+xdotool mousemove $((right_x + 24)) $((right_y + 14))
+sleep 0.3
+xdotool click 1
+e2e_wait_for 10 "the right-click menu's item to reach the page" clicked right-one
 
 # Quit from a context menu ends the program at once, with status 0.
 run quit
