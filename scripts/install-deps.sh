@@ -19,6 +19,8 @@ packages=(
   xvfb xauth openbox dbus x11-utils xdotool wmctrl imagemagick
   # installation: icons drawn from the vector source, the desktop-entry and metadata validators
   librsvg2-bin desktop-file-utils appstream file
+  # the fuzz targets: clang with libFuzzer and the sanitizers' runtime, zlib for the tar target
+  clang-19 libclang-rt-19-dev zlib1g-dev
 )
 
 missing=()
