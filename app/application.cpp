@@ -249,10 +249,10 @@ platform::WebViewSetup Application::webViewSetup(const WebViewPlace& place) {
     for (const auto& service : services_) service->onPageLoad(label, url, phase);
   };
   // The replaced document's listeners go with it, so that they hold back no later close request,
-  // and so do its channels' message numbers.
+  // and so do its channels.
   setup.onDocumentCommitted = [this, label](const std::string&) {
     events_->replaceDocument(label);
-    bridge_->channelData().forgetChannelsOf(label);
+    bridge_->documentCommitted(label);
   };
   setup.allowMediaCapture = [this](const std::string& url) { return bridge_->isLocal(url); };
   // A web view's calls are those of the window that holds it when they come: further web views

@@ -63,9 +63,10 @@ std::function<void(const std::string&)> Bridge::messageHandler(std::string windo
       return;
     }
     std::uint32_t callback = call->callback, error = call->error;
+    std::optional<std::uint32_t> document = call->document;
     dispatch(std::move(*call), windowLabel, webviewLabel,
-             [this, webviewLabel, callback, error](CommandResponse response) {
-               evaluate(webviewLabel, answerScript(response, callback, error));
+             [this, webviewLabel, document, callback, error](CommandResponse response) {
+               evaluate(webviewLabel, answerScript(response, callback, error, document));
              });
   };
 }
@@ -171,6 +172,10 @@ void Bridge::evaluate(const std::string& webviewLabel, std::string script) {
   } else {
     app_.loop().post(std::move(job));
   }
+}
+
+void Bridge::documentCommitted(const std::string& webviewLabel) {
+  channelData_.forgetChannelsOf(webviewLabel);
 }
 
 bool Bridge::isLocal(std::string_view url) const {

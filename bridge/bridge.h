@@ -51,6 +51,9 @@ class Bridge final : public ScriptRunner {
   // ScriptRunner: any thread.
   void evaluate(const std::string& webviewLabel, std::string script) override;
 
+  // A new document in the web view (main thread): the old document's channels are closed.
+  void documentCommitted(const std::string& webviewLabel);
+
   bool isLocal(std::string_view url) const;
   const std::string& invokeKey() const { return settings_.invokeKey; }
   ChannelDataQueue& channelData() { return channelData_; }

@@ -49,13 +49,17 @@ std::string callbackCall(std::uint32_t callbackId, const std::string& value) {
 }
 
 std::string answerScript(const CommandResponse& response, std::uint32_t callback,
-                         std::uint32_t error) {
+                         std::uint32_t error, std::optional<std::uint32_t> document) {
   std::string json = response.kind() == CommandResponse::Kind::Raw
                          ? bytesAsJsonArray(response.bytes())
                          : response.jsonText();
   auto value = scriptValue(json);
-  if (!value) return callbackCall(error, jsonStringLiteral(value.error()));
-  return callbackCall(response.isError() ? error : callback, *value);
+  std::string call = value ? callbackCall(response.isError() ? error : callback, *value)
+                           : callbackCall(error, jsonStringLiteral(value.error()));
+  if (!document) return call;
+  return fmt::format(
+      "if (window.__NATIVE_INTERNALS__ && window.__NATIVE_INTERNALS__.documentToken === {}) {}",
+      *document, call);
 }
 
 }  // namespace zora

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,6 +30,8 @@ struct CommandRequest {
   Payload payload = PageJson::object();
   HttpHeaderMap headers;
   std::string invokeKey;
+  // Posted calls: the token of the document that made the call, which its answer must find.
+  std::optional<std::uint32_t> document;
 };
 
 class CommandResponse {

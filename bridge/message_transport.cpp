@@ -87,6 +87,11 @@ std::expected<CommandRequest, std::string> parsePostedMessage(std::string_view t
   }
   auto headers = readHeaders(message);
   if (!headers) return std::unexpected(headers.error());
+  if (auto document = message.find("document"); document != message.end() && !document->is_null()) {
+    auto token = readJson<std::uint32_t>(*document);
+    if (!token) return std::unexpected(token.error());
+    call.document = *token;
+  }
 
   call.command = std::move(*command);
   call.callback = *callback;

@@ -18,10 +18,13 @@ std::optional<std::uint32_t> parseId(std::string_view text) {
 
 }  // namespace
 
-std::uint32_t ChannelDataQueue::push(CommandResponse body) {
-  std::uint32_t id = gNextDataId.fetch_add(1, std::memory_order_relaxed);
+std::optional<std::uint32_t> ChannelDataQueue::push(CommandResponse body,
+                                                    const std::shared_ptr<ChannelState>& channel) {
   std::lock_guard lock(mutex_);
-  pending_.insert_or_assign(id, std::move(body));
+  // Checked under the lock that forgetChannelsOf takes: nothing stays behind for a page gone.
+  if (channel->closed.load(std::memory_order_relaxed)) return std::nullopt;
+  std::uint32_t id = gNextDataId.fetch_add(1, std::memory_order_relaxed);
+  pending_.insert_or_assign(id, Pending{std::move(body), channel});
   return id;
 }
 
@@ -29,22 +32,29 @@ std::optional<CommandResponse> ChannelDataQueue::take(std::uint32_t id) {
   std::lock_guard lock(mutex_);
   auto found = pending_.find(id);
   if (found == pending_.end()) return std::nullopt;
-  CommandResponse body = std::move(found->second);
+  CommandResponse body = std::move(found->second.body);
   pending_.erase(found);
   return body;
 }
 
-MessageCounter ChannelDataQueue::messageCounter(const std::string& webviewLabel,
-                                                std::uint32_t callbackId) {
+std::shared_ptr<ChannelState> ChannelDataQueue::channelState(const std::string& webviewLabel,
+                                                             std::uint32_t callbackId) {
   std::lock_guard lock(mutex_);
-  auto& counter = counters_[{webviewLabel, callbackId}];
-  if (!counter) counter = std::make_shared<std::atomic<std::uint32_t>>(0);
-  return counter;
+  auto& state = channels_[{webviewLabel, callbackId}];
+  if (!state) state = std::make_shared<ChannelState>();
+  return state;
 }
 
 void ChannelDataQueue::forgetChannelsOf(const std::string& webviewLabel) {
   std::lock_guard lock(mutex_);
-  std::erase_if(counters_, [&](const auto& entry) { return entry.first.first == webviewLabel; });
+  std::erase_if(channels_, [&](const auto& entry) {
+    if (entry.first.first != webviewLabel) return false;
+    entry.second->closed.store(true, std::memory_order_relaxed);
+    return true;
+  });
+  std::erase_if(pending_, [](const auto& entry) {
+    return entry.second.channel->closed.load(std::memory_order_relaxed);
+  });
 }
 
 std::expected<PageChannel, std::string> PageChannel::fromArgument(const PageJson& value,
@@ -66,14 +76,15 @@ std::expected<PageChannel, std::string> PageChannel::fromArgument(const PageJson
 }
 
 void PageChannel::send(CommandResponse body) const {
-  std::uint32_t index = nextIndex_->fetch_add(1, std::memory_order_relaxed);
-  std::uint32_t dataId = queue_->push(std::move(body));
+  std::uint32_t index = state_->nextIndex.fetch_add(1, std::memory_order_relaxed);
+  std::optional<std::uint32_t> dataId = queue_->push(std::move(body), state_);
+  if (!dataId) return;
   scripts_->evaluate(
       webviewLabel_,
       fmt::format("window.__NATIVE_INTERNALS__.invoke(\"{}\", null, {{ headers: {{ \"{}\": "
                   "\"{}\" }} }}).then(function (response) {{ window[\"_{}\"]({{ message: "
                   "response, id: {} }}); }}).catch(console.error);",
-                  kChannelFetchCommand, kChannelIdHeader, dataId, callbackId_, index));
+                  kChannelFetchCommand, kChannelIdHeader, *dataId, callbackId_, index));
 }
 
 CommandResponse fetchChannelData(ChannelDataQueue& queue, const HttpHeaderMap& headers) {

@@ -22,24 +22,35 @@ inline constexpr std::string_view kChannelPrefix = "__CHANNEL__:";
 inline constexpr std::string_view kChannelFetchCommand = "plugin:__NATIVE_CHANNEL__|fetch";
 inline constexpr std::string_view kChannelIdHeader = "Native-Channel-Id";
 
-using MessageCounter = std::shared_ptr<std::atomic<std::uint32_t>>;
+// One page channel as every command it was handed to sees it: the next message's number (the
+// page delivers messages by their index, so two counters for one channel would lose messages),
+// and whether its document is gone.
+struct ChannelState {
+  std::atomic<std::uint32_t> nextIndex{0};
+  std::atomic<bool> closed{false};
+};
 
-// The messages waiting for their fetch, and each page channel's message numbering.
+// The messages waiting for their fetch, and the state of each page channel.
 class ChannelDataQueue {
  public:
-  std::uint32_t push(CommandResponse body);
+  // The data id; nothing is kept for a closed channel, whose page will never fetch.
+  std::optional<std::uint32_t> push(CommandResponse body, const std::shared_ptr<ChannelState>& channel);
   std::optional<CommandResponse> take(std::uint32_t id);
 
-  // The one counter of a page's channel, whichever commands it was handed to: the page delivers
-  // messages by their index, so two counters for one channel would lose messages.
-  MessageCounter messageCounter(const std::string& webviewLabel, std::uint32_t callbackId);
-  // A new document in the web view: the old document's channels are gone with it.
+  std::shared_ptr<ChannelState> channelState(const std::string& webviewLabel,
+                                             std::uint32_t callbackId);
+  // A new document in the web view: the old document's channels are closed, and the messages
+  // they left unfetched dropped.
   void forgetChannelsOf(const std::string& webviewLabel);
 
  private:
+  struct Pending {
+    CommandResponse body;
+    std::shared_ptr<ChannelState> channel;
+  };
   std::mutex mutex_;
-  std::map<std::uint32_t, CommandResponse> pending_;
-  std::map<std::pair<std::string, std::uint32_t>, MessageCounter> counters_;
+  std::map<std::uint32_t, Pending> pending_;
+  std::map<std::pair<std::string, std::uint32_t>, std::shared_ptr<ChannelState>> channels_;
 };
 
 class PageChannel {
@@ -50,7 +61,7 @@ class PageChannel {
         webviewLabel_(std::move(webviewLabel)),
         scripts_(&scripts),
         queue_(&queue),
-        nextIndex_(queue.messageCounter(webviewLabel_, callbackId)) {}
+        state_(queue.channelState(webviewLabel_, callbackId)) {}
 
   // Reads a "__CHANNEL__:<id>" argument.
   static std::expected<PageChannel, std::string> fromArgument(const PageJson& value,
@@ -59,7 +70,8 @@ class PageChannel {
                                                               ChannelDataQueue& queue);
 
   std::uint32_t id() const { return callbackId_; }
-  // Any thread; the page receives messages in send order.
+  // Any thread; the page receives messages in send order. Once the page's document is gone,
+  // messages are dropped.
   void send(CommandResponse body) const;
   void send(const nlohmann::json& message) const { send(CommandResponse::json(message)); }
   // An ordered_json message keeps its members in the order they were built.
@@ -73,8 +85,8 @@ class PageChannel {
   std::string webviewLabel_;
   ScriptRunner* scripts_;
   ChannelDataQueue* queue_;
-  // Shared by every PageChannel of this page channel, so they number messages together.
-  MessageCounter nextIndex_;
+  // Shared by every PageChannel of this page channel.
+  std::shared_ptr<ChannelState> state_;
 };
 
 // The page's fetch of a queued message: its body, or the error text.

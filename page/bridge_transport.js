@@ -38,6 +38,12 @@
 
   let customProtocolIpcBlocked = false;
 
+  // This document's own number, sent with every posted call: the answer's script runs only where
+  // it finds it, since a reload can overtake answers on their way to the page. Not a secret, only
+  // different from the next document's.
+  const documentToken = (Math.random() * 0x100000000) >>> 0;
+  Object.defineProperty(internals, 'documentToken', { value: documentToken });
+
   // Type tags rather than instanceof, so values made in another frame are recognised too.
   function typeTag(value) {
     return apply(stringSlice, apply(objectToString, value, []), [8, -1]);
@@ -190,6 +196,7 @@
         error: message.error,
         options: Object.assign({}, message.options, { customProtocolIpcBlocked }),
         payload,
+        document: documentToken,
       },
       toIpcValue,
     );

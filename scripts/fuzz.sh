@@ -4,6 +4,8 @@
 #
 #   scripts/fuzz.sh [TARGET|all] [SECONDS] [--check]
 #
+# SECONDS bounds each target's run (60 by default); ZORA_FUZZ_RUNS, when set, ends a target
+# sooner after that many executions.
 # Each target starts from its seeds in fuzz/corpus/<target>/ and from what earlier runs found in
 # build-fuzz/corpus/<target>/, where new inputs go. A crash, a leak, a timeout or a broken
 # invariant stops the target: its input is saved in build-fuzz/findings/<target>/ and the script
@@ -52,7 +54,7 @@ for name in "${targets[@]}"; do
   fi
   log="$tree/logs/$name.log"
   status=0
-  "$tree/fuzz/$name" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
+  "$tree/fuzz/$name" -max_total_time="$seconds" -runs="${ZORA_FUZZ_RUNS:--1}" -timeout=20 -rss_limit_mb=2560 \
     -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$seeds" >"$log" 2>&1 || status=$?
   [ "$check" = 1 ] && rm -rf "$corpus"
   # The last line with figures: executions, coverage and features.

@@ -150,15 +150,17 @@ class XmlReader {
     for (const auto& [entity, character] : kEntities) {
       if (name == entity) return character;
     }
+    auto bad = [&] { return std::unexpected(malformed(fmt::format("bad reference &{};", name))); };
+    if (!name.starts_with('#')) return bad();
     const bool hex = name.starts_with("#x");
     const std::string_view digits = name.substr(hex ? 2 : 1);
     std::uint32_t value = 0;
     const auto [last, error] =
         std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
-    const bool isValid = name.starts_with('#') && !digits.empty() && error == std::errc{} &&
+    const bool isValid = !digits.empty() && error == std::errc{} &&
                          last == digits.data() + digits.size() && value > 0 && value <= 0x10FFFF &&
                          (value < 0xD800 || value > 0xDFFF);
-    if (!isValid) return std::unexpected(malformed(fmt::format("bad reference &{};", name)));
+    if (!isValid) return bad();
     return static_cast<char32_t>(value);
   }
 

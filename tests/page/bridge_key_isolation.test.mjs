@@ -35,7 +35,7 @@ const kTrappedNames = [
   'priority', 'redirect', 'referrer', 'referrerPolicy', 'signal', 'window',
   'Content-Type', 'content-type', 'Native-Callback', 'native-callback', 'Native-Error', 'native-error',
   'Native-Invoke-Key', 'native-invoke-key', '__NATIVE_INVOKE_KEY__', 'cmd', 'callback', 'error',
-  'payload', 'options', 'customProtocolIpcBlocked', 'toJSON', '__NATIVE_TO_IPC_KEY__',
+  'payload', 'options', 'customProtocolIpcBlocked', 'document', 'toJSON', '__NATIVE_TO_IPC_KEY__',
   '__NATIVE_CHANNEL_MARKER__', 'then', 'id',
 ];
 

@@ -216,8 +216,10 @@ describe('falling back to the message handler', () => {
       error: Number(headers.get('native-error')),
       options: { headers: { a: 'b' }, customProtocolIpcBlocked: true },
       payload: { n: 1 },
+      document: page.window.__NATIVE_INTERNALS__.documentToken,
       __NATIVE_INVOKE_KEY__: kInvokeKey,
     });
+    assert.equal(typeof message.document, 'number');
     page.callBack(message.callback, 'done');
     assert.equal(await first, 'done');
   });

@@ -26,9 +26,15 @@ using platform::headless::RecordedReply;
 constexpr const char* kKey = "test-invoke-key-0123";
 constexpr const char* kAppOrigin = "https://app.example";
 
+// A call whose answer and channel the test holds back, to give them later.
+struct HeldCall {
+  PageChannel channel;
+  Resolver resolver;
+};
+
 class EchoService final : public ServicePlugin {
  public:
-  EchoService() : ServicePlugin("echo") {
+  explicit EchoService(std::vector<HeldCall>& held) : ServicePlugin("echo") {
     commands_.emplace(
         "greet",
         valueCommand(CommandThread::Main, [](Invocation& call) -> std::expected<json, std::string> {
@@ -54,6 +60,11 @@ class EchoService final : public ServicePlugin {
                                             throw std::runtime_error("the command failed");
                                           }});
     commands_.emplace("silent", CommandSpec{CommandThread::Main, [](Invocation&) {}});
+    commands_.emplace("held", CommandSpec{CommandThread::Main, [&held](Invocation& call) {
+                                            auto channel = Arguments(call).channel("onEvent");
+                                            if (!channel) return call.resolver.reject(channel.error());
+                                            held.push_back({std::move(*channel), call.resolver});
+                                          }});
     commands_.emplace("stream", CommandSpec{CommandThread::Main, [](Invocation& call) {
                                               auto channel = Arguments(call).channel("onEvent");
                                               if (!channel)
@@ -78,7 +89,7 @@ class BridgeDispatchTest : public ::testing::Test {
     context.commandGate = gate_;
     app_ = std::make_unique<app::Application>(platform_, std::move(context), kKey, app::SetupHook{},
                                               app::RunEventCallback{});
-    ASSERT_TRUE(app_->registerService(std::make_unique<EchoService>()));
+    ASSERT_TRUE(app_->registerService(std::make_unique<EchoService>(held_)));
     platform::WindowSpec spec;
     spec.url = {platform::WindowUrl::Kind::External, std::string(kAppOrigin) + "/index.html"};
     ASSERT_TRUE(app_->createWindow(spec));
@@ -121,6 +132,20 @@ class BridgeDispatchTest : public ::testing::Test {
     app_->loop().run(poll);
   }
 
+  // Posts a call as the page's message transport does, from the document with that token.
+  void post(std::string command, json payload, std::uint32_t callback, std::uint32_t error,
+            std::uint32_t document) {
+    webView().feedMessage(json{{"cmd", std::move(command)},
+                               {"callback", callback},
+                               {"error", error},
+                               {"payload", std::move(payload)},
+                               {"options", json::object()},
+                               {"document", document},
+                               {"__NATIVE_INVOKE_KEY__", kKey}}
+                              .dump());
+  }
+
+  std::vector<HeldCall> held_;
   std::shared_ptr<testing::AdmitAllGate> gate_ =
       std::make_shared<testing::AdmitAllGate>(std::set<std::string, std::less<>>{"locked"});
   HeadlessPlatform platform_;
@@ -329,6 +354,43 @@ TEST_F(BridgeDispatchTest, AChannelHandedToSeveralCommandsNumbersItsMessagesOnce
   webView().commitLoad();
   call("plugin:echo|stream", R"({"onEvent":"__CHANNEL__:77"})");
   EXPECT_EQ(indexes(), (std::vector<std::string>{"0", "1", "2", "3", "0", "1", "0", "1"}));
+}
+
+// A reload while calls are running: the old document's channels send nothing more, even what they
+// had announced; its posted calls' answers run only in the document holding its token.
+TEST_F(BridgeDispatchTest, WhatIsOwedToAReplacedDocumentNeverReachesTheNextOne) {
+  post("plugin:echo|held", {{"onEvent", "__CHANNEL__:70"}}, 7, 8, 1);
+  // A message the old document was told of but never fetched.
+  held_.front().channel.send(json("unfetched"));
+  const std::string& told = webView().evaluatedScripts().back();
+  const std::string idHeader = "\"Native-Channel-Id\": \"";
+  const auto idAt = told.find(idHeader) + idHeader.size();
+  const std::string dataId = told.substr(idAt, told.find('"', idAt) - idAt);
+  webView().startLoad("https://app.example/again");
+  webView().commitLoad();
+  platform::SchemeRequest fetch = testing::pageCall(kChannelFetchCommand, {}, kKey, kAppOrigin);
+  fetch.headers.emplace_back(kChannelIdHeader, dataId);
+  EXPECT_EQ(answer(*webView().feedSchemeRequest("ipc", fetch)), R"(error "data not found")");
+
+  post("plugin:echo|held", {{"onEvent", "__CHANNEL__:90"}}, 9, 10, 2);
+  ASSERT_EQ(held_.size(), 2u);
+  const std::size_t before = webView().evaluatedScripts().size();
+  for (const HeldCall& call : held_) {
+    call.channel.send(json("late"));
+    call.resolver.resolve("late");
+  }
+  held_.clear();
+
+  std::vector<std::string> reached(webView().evaluatedScripts().begin() + before,
+                                   webView().evaluatedScripts().end());
+  ASSERT_EQ(reached.size(), 3u);  // no message of channel 70
+  EXPECT_TRUE(reached[0].starts_with(
+      "if (window.__NATIVE_INTERNALS__ && window.__NATIVE_INTERNALS__.documentToken === 1) "))
+      << reached[0];
+  EXPECT_NE(reached[0].find(R"(window["_7"])"), std::string::npos) << reached[0];
+  EXPECT_NE(reached[1].find(R"(window["_90"])"), std::string::npos) << reached[1];
+  EXPECT_NE(reached[2].find("documentToken === 2) "), std::string::npos) << reached[2];
+  EXPECT_NE(reached[2].find(R"(window["_9"])"), std::string::npos) << reached[2];
 }
 
 TEST_F(BridgeDispatchTest, AnswersToAVanishedWebViewFailPlainly) {

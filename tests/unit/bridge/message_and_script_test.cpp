@@ -29,6 +29,13 @@ TEST(MessageTransport, ReadsAPostedCall) {
   EXPECT_EQ(call->invokeKey, "key");
   EXPECT_EQ(std::get<PageJson>(call->payload), PageJson({{"a", 1}}));
   EXPECT_EQ(call->headers.get("x-thing"), "v");
+  EXPECT_EQ(call->document, std::nullopt);
+
+  json withDocument = validMessage();
+  withDocument["document"] = 4000000000u;
+  call = parsePostedMessage(withDocument.dump(), "https://app.example/page");
+  ASSERT_TRUE(call) << call.error();
+  EXPECT_EQ(call->document, 4000000000u);
 }
 
 TEST(MessageTransport, RefusesMalformedMessages) {
@@ -52,6 +59,7 @@ TEST(MessageTransport, RefusesMalformedMessages) {
        "invalid header `Bad Name` `v`"},
       {withValue(json::json_pointer("/options/headers"), {{"X", "line\nbreak"}}),
        "invalid header `X` `line\nbreak`"},
+      {withValue(json::json_pointer("/document"), "7"), "invalid type: string \"7\", expected u32"},
       {withValue(json::json_pointer("/options/customProtocolIpcBlocked"), "yes"),
        "invalid type: string \"yes\", expected a boolean"},
       {"[1]", "invalid type: sequence, expected a map"},
@@ -105,6 +113,14 @@ TEST(CallbackScript, AnswersGoToTheirCallback) {
   EXPECT_NE(answerScript(CommandResponse::raw({1, 2, 250}), 7, 8).find("callback([1,2,250])"),
             std::string::npos);
   EXPECT_NE(callbackCall(9, "1").find("console.warn"), std::string::npos);
+}
+
+TEST(CallbackScript, AnAnswerForADocumentRunsOnlyWhereItsTokenIs) {
+  const std::string script = answerScript(CommandResponse::json("ok"), 7, 8, 42);
+  EXPECT_TRUE(script.starts_with(
+      "if (window.__NATIVE_INTERNALS__ && window.__NATIVE_INTERNALS__.documentToken === 42) "))
+      << script;
+  EXPECT_TRUE(script.ends_with(answerScript(CommandResponse::json("ok"), 7, 8))) << script;
 }
 
 }  // namespace

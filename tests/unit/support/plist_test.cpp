@@ -60,6 +60,8 @@ TEST(PlistXml, ReadsTheStringUnderAKeyOfTheTopLevelDictionary) {
        "malformed XML property list", true},
       {"unknown entity", xmlPlist("<key>CFBundleExecutable</key><string>&nbsp;</string>"),
        "malformed XML property list: bad reference &nbsp;", true},
+      {"empty reference", xmlPlist("<key>CFBundleExecutable</key><string>&;</string>"),
+       "malformed XML property list: bad reference &;", true},
       {"surrogate reference", xmlPlist("<key>CFBundleExecutable</key><string>&#xD800;</string>"),
        "malformed XML property list: bad reference", true},
       {"mismatched end", xmlPlist("<key>CFBundleExecutable</key><string>x</key>"),
