@@ -80,6 +80,7 @@ class HeadlessWebView final : public WebView {
   // Whether files dragged onto it are reported, as its description asked.
   bool acceptsFileDrops = true;
   const std::vector<std::string>& evaluatedScripts() const { return evaluated_; }
+  void forgetEvaluatedScripts() { evaluated_.clear(); }
   bool isInspectorOpen() const { return inspectorOpen_; }
 
   // A navigation whose document is not committed yet: url() names it while the current
