@@ -19,10 +19,7 @@ class BenchPlatform final : public platform::Platform {
   std::expected<std::unique_ptr<platform::Window>, std::string> createWindow(
       const platform::WindowSpec& spec, const platform::WebViewSetup& setup,
       platform::WindowCallbacks callbacks) override;
-  std::expected<std::optional<platform::MenuBar>, std::string> installMenuBar(
-      platform::MenuBar menuBar, platform::MenuActions actions) override {
-    return real_->installMenuBar(std::move(menuBar), std::move(actions));
-  }
+  platform::MenuSystem& menus() override { return real_->menus(); }
 
  private:
   std::unique_ptr<platform::Platform> real_;

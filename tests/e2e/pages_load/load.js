@@ -62,3 +62,19 @@ function watchSlots(slots, ms) {
   }
   return new Promise((resolve) => setTimeout(() => resolve(reads), ms));
 }
+
+// The first document leaves 1,000 calls in flight and reloads; the second watches their callback
+// slots for 3 s, reports what it saw as `name`, then runs `next`.
+function reloadWithCallsInFlight(name, next) {
+  const kept = sessionStorage.getItem(name);
+  if (kept === null) {
+    sessionStorage.setItem(name, JSON.stringify(callsLeftInFlight(1000)));
+    location.reload();
+    return;
+  }
+  const slots = JSON.parse(kept);
+  watchSlots(slots, 3000).then(async (reads) => {
+    await report(name, { inFlight: slots.length, reads, afterwards: await invoke('plugin:app|version') });
+    next();
+  });
+}
