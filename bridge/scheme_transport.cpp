@@ -93,9 +93,11 @@ std::expected<Payload, std::string> readBody(const std::string& contentType, con
   if (body.empty() || (body.size() == 2 && body[0] == '{' && body[1] == '}')) {
     return PageJson::object();
   }
+  // Every failure of the reader, a number too large for a double ("1e999") among them, is the
+  // page's error, never the program's.
   try {
     return PageJson::parse(body.begin(), body.end());
-  } catch (const nlohmann::json::parse_error& error) {
+  } catch (const nlohmann::json::exception& error) {
     return std::unexpected(std::string(error.what()));
   }
 }

@@ -131,6 +131,14 @@ TEST(SchemeTransport, RefusesMalformedRequestsInOrder) {
   auto parseFailure = parseSchemeRequest(badJson);
   ASSERT_FALSE(parseFailure);
   EXPECT_NE(bodyText(parseFailure.error()).find("parse error"), std::string::npos);
+  // A number no double holds is the page's error too, not an exception out of the handler.
+  SchemeRequest hugeNumber = validRequest();
+  const std::string huge = R"({"n":1e999})";
+  hugeNumber.body.assign(huge.begin(), huge.end());
+  auto overflow = parseSchemeRequest(hugeNumber);
+  ASSERT_FALSE(overflow);
+  EXPECT_EQ(overflow.error().status, 500);
+  EXPECT_NE(bodyText(overflow.error()).find("number overflow"), std::string::npos);
 }
 
 TEST(SchemeTransport, PreflightAndOtherMethods) {
