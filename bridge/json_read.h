@@ -71,18 +71,21 @@ struct JsonReader<double> {
   }
 };
 
-// The name an integer type has in messages: u8, u32, i64, ...
+// The name an integer type has in messages: u8, u32, i64, ... Any other type fails to compile.
 template <class T>
 constexpr const char* integerName() {
-  if constexpr (std::is_same_v<T, std::uint8_t>) return "u8";
-  else if constexpr (std::is_same_v<T, std::uint16_t>) return "u16";
-  else if constexpr (std::is_same_v<T, std::uint32_t>) return "u32";
-  else if constexpr (std::is_same_v<T, std::uint64_t>) return "u64";
-  else if constexpr (std::is_same_v<T, std::int8_t>) return "i8";
-  else if constexpr (std::is_same_v<T, std::int16_t>) return "i16";
-  else if constexpr (std::is_same_v<T, std::int32_t>) return "i32";
-  else if constexpr (std::is_same_v<T, std::int64_t>) return "i64";
-  else static_assert(sizeof(T) == 0, "an integer type the page's numbers are not read as");
+  using std::is_same_v;
+  constexpr const char* name = is_same_v<T, std::uint8_t>    ? "u8"
+                               : is_same_v<T, std::uint16_t> ? "u16"
+                               : is_same_v<T, std::uint32_t> ? "u32"
+                               : is_same_v<T, std::uint64_t> ? "u64"
+                               : is_same_v<T, std::int8_t>   ? "i8"
+                               : is_same_v<T, std::int16_t>  ? "i16"
+                               : is_same_v<T, std::int32_t>  ? "i32"
+                               : is_same_v<T, std::int64_t>  ? "i64"
+                                                             : nullptr;
+  static_assert(name != nullptr, "an integer type the page's numbers are not read as");
+  return name;
 }
 
 template <JsonValue J>

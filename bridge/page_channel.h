@@ -34,7 +34,8 @@ struct ChannelState {
 class ChannelDataQueue {
  public:
   // The data id; nothing is kept for a closed channel, whose page will never fetch.
-  std::optional<std::uint32_t> push(CommandResponse body, const std::shared_ptr<ChannelState>& channel);
+  std::optional<std::uint32_t> push(CommandResponse body,
+                                    const std::shared_ptr<ChannelState>& channel);
   std::optional<CommandResponse> take(std::uint32_t id);
 
   std::shared_ptr<ChannelState> channelState(const std::string& webviewLabel,

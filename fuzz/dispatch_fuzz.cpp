@@ -38,20 +38,23 @@ class AdmitEverything final : public CommandGate {
 class ArgumentsService final : public ServicePlugin {
  public:
   ArgumentsService() : ServicePlugin("args") {
-    commands_.emplace("typed", CommandSpec{CommandThread::Main, [](Invocation& call) {
-                        Arguments args(call);
-                        json read = json::object();
-                        note(read, "text", args.required<std::string>("text"));
-                        note(read, "count", args.optional<std::uint32_t>("count"));
-                        note(read, "small", args.optional<std::int8_t>("small"));
-                        note(read, "ratio", args.optional<double>("ratio"));
-                        note(read, "flag", args.optional<bool>("flag"));
-                        note(read, "list", args.optional<std::vector<std::string>>("list"));
-                        note(read, "table", args.optional<std::map<std::string, std::uint64_t>>("table"));
-                        note(read, "raw", args.optional<PageJson>("raw"));
-                        if (auto channel = args.channel("onEvent")) channel->send(json("event"));
-                        call.resolver.resolve(read);
-                      }});
+    commands_.emplace(
+        "typed", CommandSpec{CommandThread::Main, [](Invocation& call) {
+                               Arguments args(call);
+                               json read = json::object();
+                               note(read, "text", args.required<std::string>("text"));
+                               note(read, "count", args.optional<std::uint32_t>("count"));
+                               note(read, "small", args.optional<std::int8_t>("small"));
+                               note(read, "ratio", args.optional<double>("ratio"));
+                               note(read, "flag", args.optional<bool>("flag"));
+                               note(read, "list", args.optional<std::vector<std::string>>("list"));
+                               note(read, "table",
+                                    args.optional<std::map<std::string, std::uint64_t>>("table"));
+                               note(read, "raw", args.optional<PageJson>("raw"));
+                               if (auto channel = args.channel("onEvent"))
+                                 channel->send(json("event"));
+                               call.resolver.resolve(read);
+                             }});
   }
   const CommandTable& commands() const override { return commands_; }
 
@@ -102,9 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (payload.is_discarded()) {
     message = std::string(zora::fuzz::textOf(data, size));
   } else {
-    message = json{{"cmd", "plugin:args|typed"}, {"callback", 1},   {"error", 2},
-                   {"payload", payload},         {"options", nullptr}, {"__NATIVE_INVOKE_KEY__", kKey}}
-                  .dump(-1, ' ', false, json::error_handler_t::replace);
+    message =
+        json{{"cmd", "plugin:args|typed"}, {"callback", 1},      {"error", 2},
+             {"payload", payload},         {"options", nullptr}, {"__NATIVE_INVOKE_KEY__", kKey}}
+            .dump(-1, ' ', false, json::error_handler_t::replace);
   }
   const std::size_t before = view.evaluatedScripts().size();
   view.feedMessage(message);

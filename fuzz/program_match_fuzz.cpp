@@ -25,7 +25,8 @@ void checkAgainstRules(const shell::AllowedProgram& entry, const shell::MatchedP
     if (const auto* fixed = std::get_if<std::string>(&rules[i])) {
       ZORA_FUZZ_REQUIRE(match.arguments[i] == *fixed);
     } else {
-      ZORA_FUZZ_REQUIRE(std::get<shell::ArgumentValidator>(rules[i]).regex.isMatch(match.arguments[i]));
+      ZORA_FUZZ_REQUIRE(
+          std::get<shell::ArgumentValidator>(rules[i]).regex.isMatch(match.arguments[i]));
     }
   }
 }

@@ -94,8 +94,9 @@ class LoadService final : public ServicePlugin {
   static CommandSpec poolCommand(CommandResult (*run)(const Invocation&)) {
     return {CommandThread::Pool, [run](Invocation& call) {
               auto result = run(call);
-              call.resolver.respond(result ? std::move(*result)
-                                           : CommandResponse::error(nlohmann::json(result.error())));
+              call.resolver.respond(result
+                                        ? std::move(*result)
+                                        : CommandResponse::error(nlohmann::json(result.error())));
             }};
   }
 

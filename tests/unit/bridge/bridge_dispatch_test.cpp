@@ -62,7 +62,8 @@ class EchoService final : public ServicePlugin {
     commands_.emplace("silent", CommandSpec{CommandThread::Main, [](Invocation&) {}});
     commands_.emplace("held", CommandSpec{CommandThread::Main, [&held](Invocation& call) {
                                             auto channel = Arguments(call).channel("onEvent");
-                                            if (!channel) return call.resolver.reject(channel.error());
+                                            if (!channel)
+                                              return call.resolver.reject(channel.error());
                                             held.push_back({std::move(*channel), call.resolver});
                                           }});
     commands_.emplace("stream", CommandSpec{CommandThread::Main, [](Invocation& call) {
@@ -135,14 +136,15 @@ class BridgeDispatchTest : public ::testing::Test {
   // Posts a call as the page's message transport does, from the document with that token.
   void post(std::string command, json payload, std::uint32_t callback, std::uint32_t error,
             std::uint32_t document) {
-    webView().feedMessage(json{{"cmd", std::move(command)},
-                               {"callback", callback},
-                               {"error", error},
-                               {"payload", std::move(payload)},
-                               {"options", json::object()},
-                               {"document", document},
-                               {"__NATIVE_INVOKE_KEY__", kKey}}
-                              .dump());
+    webView().feedMessage(json{
+        {"cmd", std::move(command)},
+        {"callback", callback},
+        {"error", error},
+        {"payload", std::move(payload)},
+        {"options", json::object()},
+        {"document", document},
+        {"__NATIVE_INVOKE_KEY__",
+         kKey}}.dump());
   }
 
   std::vector<HeldCall> held_;

@@ -1,9 +1,9 @@
 // Reading the page's numbers as the integer types commands bind: the range of each type and the
 // type's name in the message.
 
-#include <gtest/gtest.h>
-
 #include "bridge/json_read.h"
+
+#include <gtest/gtest.h>
 
 namespace zora {
 namespace {
