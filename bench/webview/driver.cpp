@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string_view>
+#include <utility>
 
 #include "bench/webview/child_process.h"
 #include "bench/webview/summary.h"
@@ -59,12 +60,14 @@ struct AppRun {
   double startMs = 0;
 };
 
-std::expected<AppRun, std::string> runApp(const std::string& url,
+// One run of this program in `mode`: "--app" for the application, "--bare" for the bare
+// WebKitGTK program.
+std::expected<AppRun, std::string> runApp(std::string_view mode, const std::string& url,
                                           const std::vector<std::string>& environment,
                                           std::chrono::seconds limit) {
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   const auto started = Clock::now();
-  auto child = ChildProcess::start({self, "--app", url}, environment);
+  auto child = ChildProcess::start({self, std::string(mode), url}, environment);
   if (!child) return std::unexpected(child.error());
   const auto deadline = started + limit;
   AppRun run;
@@ -85,9 +88,12 @@ int runDriver(const DriverOptions& options) {
   fs::create_directories(work / "home");
   const auto environment = childEnvironment(work / "home");
   const std::chrono::seconds limit(options.runTimeoutSeconds);
+  // The long run may take 5 ms a call on a loaded machine beyond the usual limit.
+  const std::chrono::seconds longLimit = limit + std::chrono::seconds(options.longCalls / 200);
   // The server stops by itself after every run could have used its whole time limit.
   const int serverLimit =
-      (options.startRuns + 1 + options.bridgeRuns + 1) * options.runTimeoutSeconds;
+      (2 * (options.startRuns + 1) + options.bridgeRuns + 1) * options.runTimeoutSeconds +
+      static_cast<int>(longLimit.count());
   auto server = ChildProcess::start({ZORA_PAGE_SERVER, "--root", ZORA_BENCH_PAGES, "--port", "0",
                                      "--stop-after", std::to_string(serverLimit)},
                                     environment);
@@ -100,14 +106,18 @@ int runDriver(const DriverOptions& options) {
   if (!base) {
     fail(base.error());
   } else {
-    std::vector<StartRun> starts;
-    // One warm-up run first, when there are any.
+    StartRuns starts;
+    // One warm-up pair first, when there are any; the bare program and the application take
+    // turns, so that a change in the machine's load reaches both.
     for (int i = 0; options.startRuns > 0 && i <= options.startRuns && status == 0; ++i) {
-      auto run = runApp(*base + "start/", environment, limit);
-      if (!run)
-        fail(fmt::format("start-up run {}: {}", i, run.error()));
-      else
-        starts.push_back({run->startMs, run->report.memory});
+      for (auto [mode, runs] : {std::pair{"--bare", &starts.bare}, {"--app", &starts.app}}) {
+        auto run = runApp(mode, *base + "start/", environment, limit);
+        if (!run) {
+          fail(fmt::format("start-up run {} ({}): {}", i, mode, run.error()));
+          break;
+        }
+        runs->push_back({run->startMs, run->report.memory});
+      }
     }
     printStartup(starts);
     const std::string loadBefore = loadAverage();
@@ -115,7 +125,7 @@ int runDriver(const DriverOptions& options) {
     const std::string query = fmt::format("?calls={}&rawCalls={}", options.calls, options.rawCalls);
     for (int i = 1; i <= options.bridgeRuns && status == 0; ++i) {
       fmt::print(stderr, "webview bench: bridge run {} of {}\n", i, options.bridgeRuns);
-      auto run = runApp(*base + query, environment, limit);
+      auto run = runApp("--app", *base + query, environment, limit);
       if (!run)
         fail(fmt::format("bridge run {}: {}", i, run.error()));
       else
@@ -124,6 +134,18 @@ int runDriver(const DriverOptions& options) {
     printBridge(bridgeRuns);
     fmt::print("\n== Machine load (1-minute average) before the bridge runs {}, after {}\n",
                loadBefore, loadAverage());
+    if (options.longCalls > 0 && status == 0) {
+      const std::string loadBeforeLong = loadAverage();
+      fmt::print(stderr, "webview bench: long run of {} calls\n", options.longCalls);
+      auto run = runApp("--app", fmt::format("{}long.html?longCalls={}", *base, options.longCalls),
+                        environment, longLimit);
+      if (!run)
+        fail("long run: " + run.error());
+      else
+        printLongRun(run->report, options.longCalls);
+      fmt::print("  machine load before the long run {}, after {}\n", loadBeforeLong,
+                 loadAverage());
+    }
   }
   std::error_code ignored;
   fs::remove_all(work, ignored);

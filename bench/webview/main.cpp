@@ -1,12 +1,14 @@
 // The bridge benchmark in the real web view. Without arguments it drives the whole benchmark and
-// prints its tables; "--app URL" is one run of the application it measures, started by the
-// driver. Options: --starts N, --runs N, --calls N, --raw-calls N, --timeout SECONDS.
+// prints its tables; "--app URL" is one run of the application it measures and "--bare URL" one
+// run of the bare WebKitGTK program beside it, both started by the driver. Options: --starts N,
+// --runs N, --calls N, --raw-calls N, --long-calls N, --timeout SECONDS.
 
 #include <fmt/format.h>
 
 #include <charconv>
 #include <string_view>
 
+#include "bench/webview/bare_app.h"
 #include "bench/webview/bench_app.h"
 #include "bench/webview/driver.h"
 #include "services/process/start_record.h"
@@ -27,6 +29,8 @@ bool parseOptions(int argc, char** argv, zora::bench::DriverOptions& options) {
       options.calls = value;
     else if (name == "--raw-calls")
       options.rawCalls = value;
+    else if (name == "--long-calls")
+      options.longCalls = value;
     else if (name == "--timeout")
       options.runTimeoutSeconds = value;
     else
@@ -42,10 +46,12 @@ int main(int argc, char** argv) {
     zora::services::process::recordStart(argc, argv);
     return zora::bench::runBenchApp(argv[2]);
   }
+  if (argc == 3 && std::string_view(argv[1]) == "--bare") return zora::bench::runBareApp(argv[2]);
   zora::bench::DriverOptions options;
   if (!parseOptions(argc, argv, options)) {
     fmt::print(stderr,
-               "usage: {} [--starts N] [--runs N] [--calls N] [--raw-calls N] [--timeout S]\n",
+               "usage: {} [--starts N] [--runs N] [--calls N] [--raw-calls N] [--long-calls N] "
+               "[--timeout S]\n",
                argv[0]);
     return 2;
   }

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace zora::bench {
 namespace {
@@ -151,47 +152,72 @@ Figures collect(const std::vector<RunReport>& runs, const Workload& w, const Row
 
 }  // namespace
 
-void printStartup(const std::vector<StartRun>& runs) {
-  if (runs.empty()) return;
+void printStartup(const StartRuns& runs) {
+  if (runs.app.empty() || runs.bare.empty()) return;
   fmt::print("\n== Start-up: process start to the first main-frame load finished (ms)\n");
-  std::vector<double> counted;
-  std::string list;
-  for (std::size_t i = 1; i < runs.size(); ++i) {
-    counted.push_back(runs[i].startMs);
-    list += fmt::format(" {:.0f}", runs[i].startMs);
-  }
-  fmt::print("  warm-up {:.0f} (not counted); runs:{}; median {:.0f}\n", runs[0].startMs, list,
-             median(counted));
-  fmt::print("  probe, bare WebKitGTK: median 803 (another batch 831)\n");
+  auto startMedian = [](std::string_view who, const std::vector<StartRun>& starts) {
+    std::vector<double> counted;
+    std::string list;
+    for (std::size_t i = 1; i < starts.size(); ++i) {
+      counted.push_back(starts[i].startMs);
+      list += fmt::format(" {:.0f}", starts[i].startMs);
+    }
+    const double middle = median(counted);
+    fmt::print("  {:<16}warm-up {:.0f} (not counted); runs:{}; median {:.0f}\n", who,
+               starts[0].startMs, list, middle);
+    return middle;
+  };
+  const double appStart = startMedian("application", runs.app);
+  const double bareStart = startMedian("bare WebKitGTK", runs.bare);
 
   fmt::print("\n== Memory 1 s after the first load (MiB), median of the counted runs\n");
-  fmt::print("  {:<24}{:>8}{:>8}{:>8}   probe, bare WebKitGTK: RSS / peak / PSS\n", "process",
-             "RSS", "peak", "PSS");
-  static const std::map<std::string_view, std::string_view> kProbe{
-      {"UI process", "147-153 / 147-153 / 74-77"},
-      {"WebKitWebProcess", "227-243 / 229-247 / 156-170"},
-      {"WebKitNetworkProcess", "65 / 65 / 30"},
+  fmt::print("  {:<24}{:>24}   {:>24}\n", "", "application", "bare WebKitGTK");
+  fmt::print("  {:<24}{:>8}{:>8}{:>8}   {:>8}{:>8}{:>8}\n", "process", "RSS", "peak", "PSS", "RSS",
+             "peak", "PSS");
+  // Per process name: the median of each figure over the counted runs.
+  struct Medians {
+    double rss = 0, hwm = 0, pss = 0;
   };
-  std::map<std::string, std::vector<const ProcessMemory*>> byName;
-  for (std::size_t i = 1; i < runs.size(); ++i) {
-    for (const auto& process : runs[i].memory) byName[process.name].push_back(&process);
+  auto medians = [](const std::vector<StartRun>& starts) {
+    std::map<std::string, std::vector<const ProcessMemory*>> byName;
+    for (std::size_t i = 1; i < starts.size(); ++i) {
+      for (const auto& process : starts[i].memory) byName[process.name].push_back(&process);
+    }
+    std::map<std::string, Medians> out;
+    for (const auto& [name, samples] : byName) {
+      auto med = [&](long ProcessMemory::*field) {
+        std::vector<double> values;
+        for (const auto* sample : samples) values.push_back(mib(sample->*field));
+        return median(values);
+      };
+      out[name] = {med(&ProcessMemory::rssKiB), med(&ProcessMemory::hwmKiB),
+                   med(&ProcessMemory::pssKiB)};
+    }
+    return out;
+  };
+  const auto app = medians(runs.app), bare = medians(runs.bare);
+  std::map<std::string, std::pair<Medians, Medians>> rows;
+  for (const auto& [name, figures] : app) rows[name].first = figures;
+  for (const auto& [name, figures] : bare) rows[name].second = figures;
+  Medians appAll, bareAll;
+  for (const auto& [name, pair] : rows) {
+    const auto& [a, b] = pair;
+    appAll = {appAll.rss + a.rss, appAll.hwm + a.hwm, appAll.pss + a.pss};
+    bareAll = {bareAll.rss + b.rss, bareAll.hwm + b.hwm, bareAll.pss + b.pss};
+    fmt::print("  {:<24}{:>8.0f}{:>8.0f}{:>8.0f}   {:>8.0f}{:>8.0f}{:>8.0f}\n", name, a.rss, a.hwm,
+               a.pss, b.rss, b.hwm, b.pss);
   }
-  double rss = 0, hwm = 0, pss = 0;
-  for (const auto& [name, samples] : byName) {
-    auto med = [&](long ProcessMemory::*field) {
-      std::vector<double> values;
-      for (const auto* s : samples) values.push_back(mib(s->*field));
-      return median(values);
-    };
-    double r = med(&ProcessMemory::rssKiB), h = med(&ProcessMemory::hwmKiB),
-           p = med(&ProcessMemory::pssKiB);
-    rss += r, hwm += h, pss += p;
-    auto probe = kProbe.find(name);
-    fmt::print("  {:<24}{:>8.0f}{:>8.0f}{:>8.0f}   {}\n", name, r, h, p,
-               probe == kProbe.end() ? "" : probe->second);
-  }
-  fmt::print("  {:<24}{:>8.0f}{:>8.0f}{:>8.0f}   probe total: 439-462 / 441-466 / 260-278\n", "all",
-             rss, hwm, pss);
+  fmt::print("  {:<24}{:>8.0f}{:>8.0f}{:>8.0f}   {:>8.0f}{:>8.0f}{:>8.0f}\n", "all", appAll.rss,
+             appAll.hwm, appAll.pss, bareAll.rss, bareAll.hwm, bareAll.pss);
+
+  fmt::print("\n== Goals: the application against the bare program\n");
+  auto verdict = [](std::string_view what, double ours, double theirs, double goal) {
+    const double ratio = theirs > 0 ? ours / theirs : 0;
+    fmt::print("  {}: {:.3f} (goal at most {:.2f}) {}\n", what, ratio, goal,
+               theirs > 0 && ratio <= goal ? "met" : "NOT met");
+  };
+  verdict("start to first page", appStart, bareStart, kStartGoalRatio);
+  verdict("total PSS", appAll.pss, bareAll.pss, kMemoryGoalRatio);
 }
 
 void printBridge(const std::vector<RunReport>& runs) {
@@ -233,6 +259,27 @@ void printBridge(const std::vector<RunReport>& runs) {
     }
     fmt::print("  run {}:{}  sum {:.0f}\n", i + 1, line, mib(sum));
   }
+}
+
+void printLongRun(const RunReport& run, int calls) {
+  const PhaseStats* early = findPhase(run, "scheme-long", "at-1000", Channel::SchemeBridge);
+  const PhaseStats* late = findPhase(run, "scheme-long", "at-end", Channel::SchemeBridge);
+  if (!early || !late) return;
+  fmt::print(
+      "\n== Long run: {} sequential app|version calls over the ipc scheme in one document; the "
+      "calls from 1,001 to 2,000 against the last thousand\n",
+      calls);
+  fmt::print("  {:<36}{:>10}{:>10}{:>8}\n", "", "at 1,000", "at end", "ratio");
+  for (const Row& row : rowsFor(workloads().front())) {
+    if (row.mode != "seq") continue;
+    const double at1000 = row.value(*early, 0), atEnd = row.value(*late, 0);
+    fmt::print("  {:<36}{:>10}{:>10}{:>8.2f}\n", row.label, number(at1000), number(atEnd),
+               at1000 > 0 ? atEnd / at1000 : 0);
+  }
+  const double ratio = early->medianMs > 0 ? late->medianMs / early->medianMs : 0;
+  fmt::print("  goal: the median at the end within {:.2f} x the median at 1,000: {:.3f} {}\n",
+             kLongGoalRatio, ratio,
+             early->medianMs > 0 && ratio <= kLongGoalRatio ? "met" : "NOT met");
 }
 
 }  // namespace zora::bench

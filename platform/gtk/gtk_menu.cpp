@@ -239,7 +239,7 @@ GtkMenuBarView::GtkMenuBarView(const MenuContext& context, MenuWindow target, Gt
     : context_(context), target_(target), slot_(slot) {}
 
 GtkMenuBarView::~GtkMenuBarView() {
-  if (target_.window && accelerators_) gtk_window_remove_accel_group(target_.window, accelerators_);
+  removeBar();
 }
 
 void GtkMenuBarView::forgetWindow() {
@@ -263,13 +263,20 @@ void GtkMenuBarView::scheduleRedraw() {
   });
 }
 
-void GtkMenuBarView::redraw() {
-  if (!target_.window) return;
+void GtkMenuBarView::removeBar() {
   watches_.clear();
+  if (!target_.window) return;
+  // The bar's items first: their labels watch the accelerator group, which the window's release
+  // frees; an item disposed after that reaches into freed memory.
   gtk_container_foreach(
       GTK_CONTAINER(slot_), [](GtkWidget* child, gpointer) { gtk_widget_destroy(child); }, nullptr);
   if (accelerators_) gtk_window_remove_accel_group(target_.window, accelerators_);
   accelerators_ = nullptr;
+}
+
+void GtkMenuBarView::redraw() {
+  if (!target_.window) return;
+  removeBar();
   if (!menu_) return;
   auto accelerators = GObjectPtr<GtkAccelGroup>::adopt(gtk_accel_group_new());
   gtk_window_add_accel_group(target_.window, accelerators.get());

@@ -55,6 +55,8 @@ class GtkMenuBarView {
  private:
   void redraw();
   void scheduleRedraw();
+  // Takes the bar out of its slot and its shortcuts off the window.
+  void removeBar();
 
   const MenuContext& context_;
   MenuWindow target_;

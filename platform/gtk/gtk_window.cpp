@@ -367,7 +367,7 @@ ShellWindow::~ShellWindow() {
   themeSignals_.disconnectAll();
   // Destroyed by us: the application hears nothing more from it.
   windowSignals_.disconnectAll();
-  menuBar_.reset();  // gives the accelerators back while the window is whole
+  menuBar_.reset();  // takes the bar and its shortcuts away while the window is whole
   if (window_) gtk_widget_destroy(window_.get());
 }
 

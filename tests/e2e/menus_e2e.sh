@@ -2,7 +2,7 @@
 # Menus the page builds, in the real window: its window menu's item, chosen from the keyboard,
 # the item of a context menu popped up at a point (seen there on the screen, then clicked) and
 # that of a context menu opened by a right click deliver their ids to the page; a context menu's
-# Quit item ends the program with status 0.
+# Quit item ends the program with status 0, and the toolkit reports nothing on the way out.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_begin "pages_menus" "$@"
@@ -75,4 +75,8 @@ ended() { ! ps -o stat= -p "$app_pid" | grep -qv Z; }
 e2e_wait_for 20 "the program to end" ended
 e2e_wait_app
 [ "$app_status" = 0 ] || e2e_fail "Quit ended the program with status $app_status"
+# Its windows and their menu bars went without the toolkit reaching into freed objects.
+if grep -q 'CRITICAL' "$work/app.log"; then
+  e2e_fail "the toolkit complained on the way out: $(grep -m 1 'CRITICAL' "$work/app.log")"
+fi
 echo "menus e2e passed"

@@ -62,6 +62,24 @@ async function measure(test, count, sides) {
   }
 }
 
+// Many sequential bridge calls in one document: the thousand after the first thousand and the
+// last thousand are measured, each a phase of its own; the calls before and between them run
+// under phases that no table shows.
+const kLongBlock = 1000;
+
+async function longRun(total) {
+  check(total >= 4 * kLongBlock, 'a long run needs at least ' + 4 * kLongBlock + ' calls');
+  const channel = 'scheme-bridge';
+  async function block(mode, calls) {
+    await harness('mark', JSON.stringify({ test: 'scheme-long', mode, channel, calls }));
+    await sequential(calls, bridgeVersion);
+  }
+  await block('before', kLongBlock);
+  await block('at-1000', kLongBlock);
+  await block('between', total - 3 * kLongBlock);
+  await block('at-end', kLongBlock);
+}
+
 // The bridge's calls, through the page API object as an application makes them.
 async function bridgeVersion() {
   const version = await window.__NATIVE_INTERNALS__.invoke('plugin:app|version');
