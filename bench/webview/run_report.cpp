@@ -31,6 +31,7 @@ std::string phaseLine(const PhaseStats& p) {
                  {"p99Ms", p.p99Ms},
                  {"maxMs", p.maxMs},
                  {"handlerUs", p.handlerUs},
+                 {"handlerMedianUs", p.handlerMedianUs},
                  {"cpuUsPerCall", p.cpuUsPerCall}}}});
 }
 
@@ -62,6 +63,7 @@ void readLine(RunReport& report, std::string_view text) {
                      p.value("p99Ms", 0.0),
                      p.value("maxMs", 0.0),
                      p.value("handlerUs", 0.0),
+                     p.value("handlerMedianUs", 0.0),
                      p.value("cpuUsPerCall", std::map<std::string, double>{})};
     report.phases.push_back(std::move(phase));
   } else if (value.contains("memory")) {

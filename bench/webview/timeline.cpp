@@ -29,13 +29,18 @@ double percentile(const std::vector<double>& sorted, double fraction) {
 }
 
 // The statistics of a series: its round trips in milliseconds, its calls, its time and the time
-// spent in its handlers.
+// each call spent in its handler.
 PhaseStats summarize(std::vector<double> gapsMs, std::size_t calls, double durationMs,
-                     double handlerMs) {
+                     std::vector<double> handlerUs) {
   PhaseStats stats;
   stats.calls = calls;
   stats.durationMs = durationMs;
-  if (calls > 0) stats.handlerUs = handlerMs * 1000 / static_cast<double>(calls);
+  if (!handlerUs.empty()) {
+    std::ranges::sort(handlerUs);
+    stats.handlerUs = std::accumulate(handlerUs.begin(), handlerUs.end(), 0.0) /
+                      static_cast<double>(handlerUs.size());
+    stats.handlerMedianUs = percentile(handlerUs, 0.5);
+  }
   if (gapsMs.empty()) return stats;
   std::ranges::sort(gapsMs);
   stats.meanMs =
@@ -69,6 +74,7 @@ std::expected<void, std::string> Timeline::begin(std::string test, std::string m
   running_ =
       Running{std::move(test), std::move(mode), channel, calls, Clock::now(), cpu, {}, {}, 0};
   running_->arrivals.reserve(calls);
+  running_->handlerUs.reserve(calls);
   return ended;
 }
 
@@ -94,7 +100,7 @@ std::expected<void, std::string> Timeline::end(const CpuTimes& cpu) {
   }
   same->calls += phase.arrivals.size();
   same->durationMs += milliseconds(now - phase.start);
-  same->handlerMs += milliseconds(phase.handlerTime);
+  same->handlerUs.insert(same->handlerUs.end(), phase.handlerUs.begin(), phase.handlerUs.end());
   for (const auto& [name, used] : cpu) {
     auto before = phase.cpuAtStart.find(name);
     same->cpuMs[name] += used - (before == phase.cpuAtStart.end() ? 0 : before->second);
@@ -109,7 +115,7 @@ std::expected<void, std::string> Timeline::end(const CpuTimes& cpu) {
 std::vector<PhaseStats> Timeline::series() const {
   std::vector<PhaseStats> out;
   for (const Series& s : series_) {
-    PhaseStats stats = summarize(s.gapsMs, s.calls, s.durationMs, s.handlerMs);
+    PhaseStats stats = summarize(s.gapsMs, s.calls, s.durationMs, s.handlerUs);
     stats.test = s.test;
     stats.mode = s.mode;
     stats.channel = s.channel;
@@ -134,7 +140,10 @@ Clock::time_point Timeline::arrival(Channel channel) {
 }
 
 void Timeline::handled(Channel channel, Clock::time_point arrived) {
-  if (running_ && channel == running_->channel) running_->handlerTime += Clock::now() - arrived;
+  if (running_ && channel == running_->channel) {
+    running_->handlerUs.push_back(
+        std::chrono::duration<double, std::micro>(Clock::now() - arrived).count());
+  }
 }
 
 }  // namespace zora::bench

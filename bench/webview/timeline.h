@@ -37,8 +37,10 @@ struct PhaseStats {
   double medianMs = 0;
   double p99Ms = 0;
   double maxMs = 0;
-  // Time spent inside the native handler per call, answer included.
+  // Time spent inside the native handler per call, answer included: the mean, which a call
+  // preempted in its handler by another process pulls up, and the median, which it does not.
   double handlerUs = 0;
+  double handlerMedianUs = 0;
   // CPU time per call of each of the application's processes, by name, over the whole phases.
   std::map<std::string, double> cpuUsPerCall;
 };
@@ -72,7 +74,7 @@ class Timeline {
     Clock::time_point start;
     CpuTimes cpuAtStart;
     std::vector<Clock::time_point> arrivals;
-    Clock::duration handlerTime{};
+    std::vector<double> handlerUs;
     std::size_t strays = 0;
   };
   struct Series {
@@ -81,7 +83,7 @@ class Timeline {
     Channel channel;
     std::size_t calls = 0;
     double durationMs = 0;
-    double handlerMs = 0;
+    std::vector<double> handlerUs;
     CpuTimes cpuMs;
     std::vector<double> gapsMs;
   };
