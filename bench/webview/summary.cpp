@@ -214,9 +214,11 @@ void printStartup(const StartRuns& runs) {
 
   fmt::print("\n== Goals: the application against the bare program\n");
   auto verdict = [](std::string_view what, double ours, double theirs, double goal) {
-    const double ratio = theirs > 0 ? ours / theirs : 0;
+    // Without a figure on either side (every counted run failed) nothing is met.
+    const bool measured = ours > 0 && theirs > 0;
+    const double ratio = measured ? ours / theirs : 0;
     fmt::print("  {}: {:.3f} (goal at most {:.2f}) {}\n", what, ratio, goal,
-               theirs > 0 && ratio <= goal ? "met" : "NOT met");
+               measured && ratio <= goal ? "met" : "NOT met");
   };
   verdict("start to first page", appStart, bareStart, kStartGoalRatio);
   verdict("total PSS", appAll.pss, bareAll.pss, kMemoryGoalRatio);
@@ -278,10 +280,10 @@ void printLongRun(const RunReport& run, int calls) {
     fmt::print("  {:<36}{:>10}{:>10}{:>8.2f}\n", row.label, number(at1000), number(atEnd),
                at1000 > 0 ? atEnd / at1000 : 0);
   }
-  const double ratio = early->medianMs > 0 ? late->medianMs / early->medianMs : 0;
+  const bool measured = early->medianMs > 0 && late->medianMs > 0;
+  const double ratio = measured ? late->medianMs / early->medianMs : 0;
   fmt::print("  goal: the median at the end within {:.2f} x the median at 1,000: {:.3f} {}\n",
-             kLongGoalRatio, ratio,
-             early->medianMs > 0 && ratio <= kLongGoalRatio ? "met" : "NOT met");
+             kLongGoalRatio, ratio, measured && ratio <= kLongGoalRatio ? "met" : "NOT met");
 }
 
 }  // namespace zora::bench
