@@ -78,7 +78,9 @@ void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 
 int runBareApp(const std::string& url) {
   gtk_init(nullptr, nullptr);
-  BareRun run;
+  // The default context keeps its scheme handler, and the handler's state, for the life of the
+  // process.
+  static BareRun run;
   run.loop = g_main_loop_new(nullptr, FALSE);
 
   WebKitWebContext* context = webkit_web_context_get_default();
@@ -98,10 +100,8 @@ int runBareApp(const std::string& url) {
   gtk_widget_show_all(window);
 
   g_main_loop_run(run.loop);
-  // The run's state goes with this frame: nothing of the view may call into it afterwards.
   g_signal_handler_disconnect(view, loadHandler);
   gtk_widget_destroy(window);
-  g_main_loop_unref(run.loop);
   return run.loaded ? 0 : 1;
 }
 
