@@ -2,6 +2,9 @@
 // The permission authority behind the dispatcher's command gate.
 
 #include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "bridge/acl/authority.h"
 #include "bridge/command_gate.h"
@@ -22,7 +25,21 @@ class AuthorityGate final : public CommandGate {
   const acl::Authority* authority() const override { return authority_.get(); }
 
  private:
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const {
+      return std::hash<std::string_view>{}(key);
+    }
+  };
+
   std::shared_ptr<const acl::Authority> authority_;
+  // The permission data never changes, so a decision holds for every later call of the same
+  // command from the same window, web view and origin: a page makes the same few calls again
+  // and again, and each is decided once. Bounded: when full, it starts over.
+  mutable std::mutex decidedMutex_;
+  mutable std::unordered_map<std::string, std::optional<AdmittingGrants>, KeyHash, std::equal_to<>>
+      decided_;
+  mutable std::string key_;  // built under the mutex, reused between calls
 };
 
 }  // namespace zora

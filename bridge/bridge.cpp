@@ -36,7 +36,7 @@ platform::SchemeHandler Bridge::schemeHandler(std::string windowLabel, std::stri
       reply->finish(schemeFailure("failed to acquire webview reference"));
       return;
     }
-    auto call = parseSchemeRequest(request);
+    auto call = parseSchemeRequest(request, origins_);
     if (!call) {
       reply->finish(std::move(call.error()));
       return;

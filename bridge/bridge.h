@@ -12,6 +12,7 @@
 #include "bridge/command_gate.h"
 #include "bridge/invocation.h"
 #include "bridge/page_channel.h"
+#include "bridge/scheme_transport.h"
 #include "bridge/script_runner.h"
 #include "bridge/service_plugin.h"
 #include "platform/window.h"
@@ -70,6 +71,7 @@ class Bridge final : public ScriptRunner {
   WebViewLookup webviews_;
   ChannelDataQueue channelData_;
   std::shared_ptr<ReplyKeeper> replies_;  // where scheme replies go back to the main thread
+  OriginReader origins_;                  // scheme calls' Origin headers (main thread)
   // The calls of a page carry the same URL one after another: its origin is kept for the next.
   std::string lastUrl_;
   bool lastUrlLocal_ = false;

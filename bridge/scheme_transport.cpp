@@ -102,7 +102,8 @@ std::expected<Payload, std::string> readBody(const std::string& contentType, con
   }
 }
 
-std::expected<CommandRequest, std::string> readCommand(const platform::SchemeRequest& request) {
+std::expected<CommandRequest, std::string> readCommand(const platform::SchemeRequest& request,
+                                                       OriginReader& origins) {
   CommandRequest call;
   std::string_view path = request.path;
   if (path.starts_with('/')) path.remove_prefix(1);
@@ -121,10 +122,9 @@ std::expected<CommandRequest, std::string> readCommand(const platform::SchemeReq
 
   auto origin = call.headers.get("Origin");
   if (!origin) return std::unexpected("missing Origin header");
-  if (!isVisibleAscii(*origin)) return std::unexpected("Origin header value must be a string");
-  auto originUrl = url::Url::parse(*origin);
-  if (!originUrl) return std::unexpected("Origin header is not a valid URL");
-  call.url = originUrl->href();
+  auto originUrl = origins.read(*origin);
+  if (!originUrl) return std::unexpected(originUrl.error());
+  call.url = std::move(*originUrl);
 
   auto callback = callbackId(call.headers, kCallbackHeader);
   if (!callback) return std::unexpected(callback.error());
@@ -141,8 +141,24 @@ std::expected<CommandRequest, std::string> readCommand(const platform::SchemeReq
 
 }  // namespace
 
+std::expected<std::string, std::string> OriginReader::read(std::string_view origin) {
+  if (!lastUrl_.empty() && origin == lastOrigin_) return lastUrl_;
+  if (!isVisibleAscii(origin)) return std::unexpected("Origin header value must be a string");
+  auto parsed = url::Url::parse(origin);
+  if (!parsed) return std::unexpected("Origin header is not a valid URL");
+  lastOrigin_ = origin;
+  lastUrl_ = parsed->href();
+  return lastUrl_;
+}
+
 std::expected<CommandRequest, SchemeResponse> parseSchemeRequest(
     const platform::SchemeRequest& request) {
+  OriginReader origins;
+  return parseSchemeRequest(request, origins);
+}
+
+std::expected<CommandRequest, SchemeResponse> parseSchemeRequest(
+    const platform::SchemeRequest& request, OriginReader& origins) {
   if (request.method == "OPTIONS") {
     SchemeResponse preflight{200, {}, {{"Access-Control-Allow-Headers", "*"}}, {}};
     return std::unexpected(withCors(std::move(preflight)));
@@ -150,7 +166,7 @@ std::expected<CommandRequest, SchemeResponse> parseSchemeRequest(
   if (request.method != "POST") {
     return std::unexpected(plainText(405, "only POST and OPTIONS are allowed"));
   }
-  auto call = readCommand(request);
+  auto call = readCommand(request, origins);
   if (!call) return std::unexpected(schemeFailure(call.error()));
   return std::move(*call);
 }

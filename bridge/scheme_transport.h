@@ -3,13 +3,28 @@
 // the page reads back.
 
 #include <expected>
+#include <string>
+#include <string_view>
 
 #include "bridge/command.h"
 #include "platform/window.h"
 
 namespace zora {
 
+// The URL of a request's Origin header. A page sends the same header with every call, so the
+// last one read is kept and the next call with that text skips the URL parser.
+class OriginReader {
+ public:
+  std::expected<std::string, std::string> read(std::string_view origin);
+
+ private:
+  std::string lastOrigin_;
+  std::string lastUrl_;
+};
+
 // A command call, or the answer to send at once (a refusal, the preflight, a wrong method).
+std::expected<CommandRequest, platform::SchemeResponse> parseSchemeRequest(
+    const platform::SchemeRequest& request, OriginReader& origins);
 std::expected<CommandRequest, platform::SchemeResponse> parseSchemeRequest(
     const platform::SchemeRequest& request);
 

@@ -12,17 +12,24 @@
     Object.defineProperty(internals, name, { value, writable: false, configurable: true });
   }
 
+  // Taken once, so that a call looks up no names on the global object while it adds its
+  // callback properties to it and deletes them again.
+  const apply = Reflect.apply;
+  const defineProperty = Object.defineProperty;
+  const hasOwnProperty = Object.prototype.hasOwnProperty;
+  const randomSource = window.crypto;
+  const getRandomValues = randomSource.getRandomValues;
   const idBuffer = new Uint32Array(1);
   function randomId() {
-    return window.crypto.getRandomValues(idBuffer)[0];
+    return apply(getRandomValues, randomSource, [idBuffer])[0];
   }
 
   function transformCallback(callback, once) {
     let id = randomId();
     // An id already in use would silently replace a pending callback.
-    while (Object.prototype.hasOwnProperty.call(window, '_' + id)) id = randomId();
+    while (apply(hasOwnProperty, window, ['_' + id])) id = randomId();
     const name = '_' + id;
-    Object.defineProperty(window, name, {
+    defineProperty(window, name, {
       value: function (result) {
         if (once) delete window[name];
         return callback ? callback(result) : undefined;

@@ -187,19 +187,19 @@
   function sendOverMessage(message) {
     if (typeof postToHandler !== 'function') throw new TypeError('bridge: the page has no ipc message handler');
     const payload = isBytes(message.payload) ? asUint8Array(message.payload) : message.payload;
+    const options = Object.assign({}, message.options, { customProtocolIpcBlocked });
+    const posted = {
+      __proto__: null,
+      cmd: message.cmd,
+      callback: message.callback,
+      error: message.error,
+      options,
+      payload,
+      document: documentToken,
+    };
     // The page's values, serialized without the key: "{...}", never empty (the ids are there).
-    const text = stringify(
-      {
-        __proto__: null,
-        cmd: message.cmd,
-        callback: message.callback,
-        error: message.error,
-        options: Object.assign({}, message.options, { customProtocolIpcBlocked }),
-        payload,
-        document: documentToken,
-      },
-      toIpcValue,
-    );
+    const replacer = needsReplacer(payload) || needsReplacer(options) ? toIpcValue : undefined;
+    const text = stringify(posted, replacer);
     apply(postToHandler, messageHandler, [keyMember + apply(stringSlice, text, [1])]);
   }
 

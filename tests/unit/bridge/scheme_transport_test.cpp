@@ -141,6 +141,32 @@ TEST(SchemeTransport, RefusesMalformedRequestsInOrder) {
   EXPECT_NE(bodyText(overflow.error()).find("number overflow"), std::string::npos);
 }
 
+TEST(SchemeTransport, AReaderKeepsOnlyValidOriginsAndEachCallGetsItsOwn) {
+  // One reader across calls, as the bridge has it: a kept origin must never answer for a
+  // different header, and a refused one must not be kept.
+  struct Step {
+    std::string origin;
+    std::string expected;  // the call's URL, or the refusal text
+    bool valid;
+  };
+  const Step steps[] = {
+      {"https://app.example", "https://app.example/", true},
+      {"https://app.example", "https://app.example/", true},
+      {"not a url", "Origin header is not a valid URL", false},
+      {"https://other.example:8443", "https://other.example:8443/", true},
+      {"caf\xC3\xA9", "Origin header value must be a string", false},
+      {"https://app.example", "https://app.example/", true},
+      {"not a url", "Origin header is not a valid URL", false},
+  };
+  OriginReader origins;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.origin);
+    auto call = parseSchemeRequest(with(validRequest(), "Origin", step.origin), origins);
+    ASSERT_EQ(call.has_value(), step.valid);
+    EXPECT_EQ(step.valid ? call->url : bodyText(call.error()), step.expected);
+  }
+}
+
 TEST(SchemeTransport, PreflightAndOtherMethods) {
   SchemeRequest options = validRequest();
   options.method = "OPTIONS";
