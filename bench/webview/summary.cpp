@@ -23,14 +23,15 @@ double mib(long kib) {
   return static_cast<double>(kib) / 1024;
 }
 
-// One workload of the page: what it calls, over which pair of channels, and the bare-WebKitGTK
-// figures of the probe for the rows that have one.
+// One workload of the page: what it calls, over which pair of channels, whether the bridge's
+// goal applies to it, and the bare-WebKitGTK figures of the probe for the rows that have one.
 struct Workload {
   std::string_view test;
   std::string_view title;
   Channel bridge;
   Channel bare;
   double bytesPerCall;  // 0 for small answers
+  bool hasGoal;
   std::map<std::string_view, std::string_view> probe;
 };
 
@@ -41,6 +42,7 @@ const std::vector<Workload>& workloads() {
        Channel::SchemeBridge,
        Channel::SchemeBare,
        0,
+       true,
        {{"median", "0.41-0.55"},
         {"mean", "0.51-0.62"},
         {"p99", "1.4-1.9"},
@@ -50,6 +52,7 @@ const std::vector<Workload>& workloads() {
        Channel::MessageBridge,
        Channel::MessageBare,
        0,
+       true,
        {{"median", "0.24-0.30"},
         {"mean", "0.28-0.35"},
         {"p99", "0.9-1.2"},
@@ -59,7 +62,24 @@ const std::vector<Workload>& workloads() {
        Channel::SchemeBridge,
        Channel::SchemeBare,
        1024.0 * 1024,
+       true,
        {{"rate", "37-44"}}},
+      // The bare calls that also register the two window callbacks every bridge call must have
+      // in the page: what is left between bridge and bare is the bridge's own cost.
+      {"scheme-callbacks",
+       "ipc scheme, bare with callbacks",
+       Channel::SchemeBridge,
+       Channel::SchemeBare,
+       0,
+       false,
+       {}},
+      {"message-callbacks",
+       "posted message, bare with callbacks",
+       Channel::MessageBridge,
+       Channel::MessageBare,
+       0,
+       false,
+       {}},
   };
   return kWorkloads;
 }
@@ -243,7 +263,7 @@ void printBridge(const std::vector<RunReport>& runs) {
       fmt::print("  {:<36}{:>10}{:>10}{:>8.2f}  {:<13}{}\n", row.label, number(median(f.bridge)),
                  number(median(f.bare)), median(f.ratio), fmt::format("({:.2f}-{:.2f})", low, high),
                  probe == w.probe.end() ? "" : probe->second);
-      if (row.key == "median" || row.key == "flight") {
+      if (w.hasGoal && (row.key == "median" || row.key == "flight")) {
         double ratio = median(f.ratio);
         verdicts.push_back(fmt::format("  {}, {}: {:.3f} {}", w.title, row.label, ratio,
                                        ratio <= kGoalRatio ? "met" : "NOT met"));

@@ -10,7 +10,7 @@ const kRawSize = 1024 * 1024;
 
 const query = new URLSearchParams(location.search);
 const counts = {
-  small: { warmup: 50, seq: Number(query.get('calls') || 2000), inFlightFactor: 2 },
+  small: { warmup: 1000, seq: Number(query.get('calls') || 2000), inFlightFactor: 2 },
   raw: { warmup: 5, seq: Number(query.get('rawCalls') || 200), inFlightFactor: 1 },
 };
 // Each measured phase is split into rounds, the bridge and the bare handler taking turns.
@@ -114,6 +114,35 @@ async function bareVersion() {
   check(version === kVersion, 'the bare version answered ' + JSON.stringify(version));
 }
 
+// What the page contract asks of every bridge call on top of its transport: two one-shot
+// callbacks registered as properties of `window`, each deleting the other. `send(callback,
+// error)` starts the call; the answer comes through the property named by one of the two ids.
+function withWindowCallbacks(send) {
+  const transformCallback = window.__NATIVE_INTERNALS__.transformCallback;
+  return new Promise((resolve, reject) => {
+    const callback = transformCallback((value) => {
+      delete window['_' + error];
+      resolve(value);
+    }, true);
+    const error = transformCallback((value) => {
+      delete window['_' + callback];
+      reject(value);
+    }, true);
+    send(callback, error, reject);
+  });
+}
+
+// The bare call with the window callbacks on top.
+async function bareCallbacksVersion() {
+  const version = await withWindowCallbacks((callback, error, reject) => {
+    bareFetch('version').then((response) => {
+      const id = response.headers.get('Native-Response') === 'ok' ? callback : error;
+      return response.json().then((value) => window['_' + id](value));
+    }, reject);
+  });
+  check(version === kVersion, 'the bare version with callbacks answered ' + JSON.stringify(version));
+}
+
 async function bareBytes() {
   const bytes = await (await bareFetch('bytes')).arrayBuffer();
   check(bytes.byteLength === kRawSize, 'the bare bytes answered ' + bytes.byteLength + ' bytes');
@@ -127,13 +156,28 @@ window.__bareAnswer = (id, value) => {
   resolve(value);
 };
 
+function postBare(id) {
+  window.ipc.postMessage('bare:' + id + ' ' + JSON.stringify({ cmd: 'plugin:app|version', payload: {} }));
+}
+
 async function bareMessageVersion() {
   const id = nextBareId;
   nextBareId += 2;
   const answer = new Promise((resolve) => bareWaiting.set(id, resolve));
-  window.ipc.postMessage('bare:' + id + ' ' + JSON.stringify({ cmd: 'plugin:app|version', payload: {} }));
+  postBare(id);
   const version = await answer;
   check(version === kVersion, 'the bare message answered ' + JSON.stringify(version));
+}
+
+// The bare posted call with the window callbacks on top.
+async function bareMessageCallbacksVersion() {
+  const version = await withWindowCallbacks((callback) => {
+    const id = nextBareId;
+    nextBareId += 2;
+    bareWaiting.set(id, (value) => window['_' + callback](value));
+    postBare(id);
+  });
+  check(version === kVersion, 'the bare message with callbacks answered ' + JSON.stringify(version));
 }
 
 // Runs the page's part once the document has loaded; a failure ends the run with its reason.
