@@ -41,10 +41,11 @@ std::expected<std::string, std::string> scriptValue(const std::string& jsonText)
 }
 
 std::string callbackCall(std::uint32_t callbackId, const std::string& value) {
+  // A block rather than a function: the page's engine compiles each evaluated script anew.
   return fmt::format(
-      "(function () {{ var callback = window[\"_{0}\"]; if (callback) {{ callback({1}); }} else "
-      "{{ console.warn(\"[native] No callback _{0}: the page was reloaded while a native "
-      "operation was running; its answer is dropped.\"); }} }})();",
+      "{{ const callback = window[\"_{0}\"]; if (callback) {{ callback({1}); }} else {{ "
+      "console.warn(\"[native] No callback _{0}: the page was reloaded while a native operation "
+      "was running; its answer is dropped.\"); }} }}",
       callbackId, value);
 }
 
@@ -54,12 +55,11 @@ std::string answerScript(const CommandResponse& response, std::uint32_t callback
                          ? bytesAsJsonArray(response.bytes())
                          : response.jsonText();
   auto value = scriptValue(json);
-  std::string call = value ? callbackCall(response.isError() ? error : callback, *value)
-                           : callbackCall(error, jsonStringLiteral(value.error()));
-  if (!document) return call;
-  return fmt::format(
-      "if (window.__NATIVE_INTERNALS__ && window.__NATIVE_INTERNALS__.documentToken === {}) {}",
-      *document, call);
+  const std::uint32_t id = value && !response.isError() ? callback : error;
+  const std::string inserted = value ? *value : jsonStringLiteral(value.error());
+  if (!document) return callbackCall(id, inserted);
+  return fmt::format("window.__NATIVE_INTERNALS__?.deliverAnswer?.({}, {}, {});", *document, id,
+                     inserted);
 }
 
 }  // namespace zora

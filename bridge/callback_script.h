@@ -25,9 +25,10 @@ std::expected<std::string, std::string> scriptValue(const std::string& jsonText)
 std::string callbackCall(std::uint32_t callbackId, const std::string& scriptValue);
 
 // The answer to a call: success to `callback`, errors to `error`; when the value cannot be put
-// into a script, its failure goes to `error` instead. With a document token, the script does
-// nothing in any document but the one that has it: a reload can overtake an answer on its way,
-// and the next document must not receive it.
+// into a script, its failure goes to `error` instead. With a document token, the script hands the
+// value to the page's `deliverAnswer`, which does nothing in any document but the one that has
+// the token: a reload can overtake an answer on its way, and the next document must not receive
+// it.
 std::string answerScript(const CommandResponse& response, std::uint32_t callback,
                          std::uint32_t error, std::optional<std::uint32_t> document = {});
 

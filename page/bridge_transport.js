@@ -38,9 +38,9 @@
 
   let customProtocolIpcBlocked = false;
 
-  // This document's own number, sent with every posted call: the answer's script runs only where
-  // it finds it, since a reload can overtake answers on their way to the page. Not a secret, only
-  // different from the next document's.
+  // This document's own number, sent with every posted call: the answer's script delivers only
+  // where it finds it, since a reload can overtake answers on their way to the page. Not a secret,
+  // only different from the next document's.
   const documentToken = (Math.random() * 0x100000000) >>> 0;
   Object.defineProperty(internals, 'documentToken', { value: documentToken });
 
@@ -140,6 +140,14 @@
       );
     }
   }
+
+  // The answer to a posted call: its script only calls this. The engine compiles every evaluated
+  // script anew, and a function of its own in each answer costs tens of microseconds per call.
+  Object.defineProperty(internals, 'deliverAnswer', {
+    value: function deliverAnswer(document, id, value) {
+      if (document === documentToken) deliver(id, value);
+    },
+  });
 
   // The media type without parameters: "application/json; charset=utf-8" is JSON too.
   function mediaType(response) {

@@ -238,6 +238,30 @@ describe('falling back to the message handler', () => {
     assert.deepEqual(bytes.payload, [2, 1, 3, 0]);
   });
 
+  test("a posted call's answer is delivered only in the document that sent it", async () => {
+    const { page, first } = blockedPage();
+    await settle();
+    const message = JSON.parse(page.posted[0]);
+    let settled = false;
+    first.then(
+      () => (settled = true),
+      () => (settled = true),
+    );
+    // The script the native side evaluates to answer a posted call.
+    const answer = (document, id, value) =>
+      page.run(`window.__NATIVE_INTERNALS__?.deliverAnswer?.(${document}, ${id}, ${JSON.stringify(value)});`);
+    answer((message.document + 1) >>> 0, message.callback, 'for the next document');
+    await settle();
+    assert.equal(settled, false);
+    answer(message.document, message.callback, 'done');
+    assert.equal(await first, 'done');
+    // Both callbacks are gone once one has run: a second answer only warns, naming its id.
+    answer(message.document, message.error, 'late');
+    const warnings = page.warnings();
+    assert.equal(warnings.length, 2, 'the switch to messages, then the late answer');
+    assert.match(String(warnings[1].args[0]), new RegExp(`_${message.error}\\b`));
+  });
+
   test('calls in flight when the scheme fails warn only once', async () => {
     const page = bridgePage();
     const { invoke } = page.window.__NATIVE_INTERNALS__;

@@ -386,13 +386,9 @@ TEST_F(BridgeDispatchTest, WhatIsOwedToAReplacedDocumentNeverReachesTheNextOne) 
   std::vector<std::string> reached(webView().evaluatedScripts().begin() + before,
                                    webView().evaluatedScripts().end());
   ASSERT_EQ(reached.size(), 3u);  // no message of channel 70
-  EXPECT_TRUE(reached[0].starts_with(
-      "if (window.__NATIVE_INTERNALS__ && window.__NATIVE_INTERNALS__.documentToken === 1) "))
-      << reached[0];
-  EXPECT_NE(reached[0].find(R"(window["_7"])"), std::string::npos) << reached[0];
+  EXPECT_EQ(reached[0], R"(window.__NATIVE_INTERNALS__?.deliverAnswer?.(1, 7, "late");)");
   EXPECT_NE(reached[1].find(R"(window["_90"])"), std::string::npos) << reached[1];
-  EXPECT_NE(reached[2].find("documentToken === 2) "), std::string::npos) << reached[2];
-  EXPECT_NE(reached[2].find(R"(window["_9"])"), std::string::npos) << reached[2];
+  EXPECT_EQ(reached[2], R"(window.__NATIVE_INTERNALS__?.deliverAnswer?.(2, 9, "late");)");
 }
 
 TEST_F(BridgeDispatchTest, AnswersToAVanishedWebViewFailPlainly) {

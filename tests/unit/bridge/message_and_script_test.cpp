@@ -115,12 +115,11 @@ TEST(CallbackScript, AnswersGoToTheirCallback) {
   EXPECT_NE(callbackCall(9, "1").find("console.warn"), std::string::npos);
 }
 
-TEST(CallbackScript, AnAnswerForADocumentRunsOnlyWhereItsTokenIs) {
-  const std::string script = answerScript(CommandResponse::json("ok"), 7, 8, 42);
-  EXPECT_TRUE(script.starts_with(
-      "if (window.__NATIVE_INTERNALS__ && window.__NATIVE_INTERNALS__.documentToken === 42) "))
-      << script;
-  EXPECT_TRUE(script.ends_with(answerScript(CommandResponse::json("ok"), 7, 8))) << script;
+TEST(CallbackScript, AnAnswerForADocumentGoesThroughThePagesDeliveryWithItsToken) {
+  EXPECT_EQ(answerScript(CommandResponse::json("ok"), 7, 8, 42),
+            R"(window.__NATIVE_INTERNALS__?.deliverAnswer?.(42, 7, "ok");)");
+  EXPECT_EQ(answerScript(CommandResponse::error("no"), 7, 8, 42),
+            R"(window.__NATIVE_INTERNALS__?.deliverAnswer?.(42, 8, "no");)");
 }
 
 }  // namespace
