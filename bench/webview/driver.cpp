@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,14 @@ using Clock = ChildProcess::Clock;
 
 constexpr auto kServerStartLimit = std::chrono::seconds(10);
 constexpr std::string_view kListening = "listening on ";
+
+// A progress or failure line on standard error, after the tables printed so far: when both
+// streams go to one file, the line must not land inside a table still in stdout's buffer.
+template <typename... Args>
+void progress(fmt::format_string<Args...> format, Args&&... args) {
+  std::fflush(stdout);
+  fmt::print(stderr, "webview bench: {}\n", fmt::format(format, std::forward<Args>(args)...));
+}
 
 // The driver's environment with a home of its own, so the application's log file and the web
 // engine's caches stay out of the real one.
@@ -99,7 +108,7 @@ int runDriver(const DriverOptions& options) {
                                     environment);
   int status = 0;
   auto fail = [&](const std::string& what) {
-    fmt::print(stderr, "webview bench: {}\n", what);
+    progress("{}", what);
     status = 1;
   };
   auto base = server ? awaitServer(*server) : std::unexpected(server.error());
@@ -124,7 +133,7 @@ int runDriver(const DriverOptions& options) {
     std::vector<RunReport> bridgeRuns;
     const std::string query = fmt::format("?calls={}&rawCalls={}", options.calls, options.rawCalls);
     for (int i = 1; i <= options.bridgeRuns && status == 0; ++i) {
-      fmt::print(stderr, "webview bench: bridge run {} of {}\n", i, options.bridgeRuns);
+      progress("bridge run {} of {}", i, options.bridgeRuns);
       auto run = runApp("--app", *base + query, environment, limit);
       if (!run)
         fail(fmt::format("bridge run {}: {}", i, run.error()));
@@ -136,7 +145,7 @@ int runDriver(const DriverOptions& options) {
                loadBefore, loadAverage());
     if (options.longCalls > 0 && status == 0) {
       const std::string loadBeforeLong = loadAverage();
-      fmt::print(stderr, "webview bench: long run of {} calls\n", options.longCalls);
+      progress("long run of {} calls", options.longCalls);
       auto run = runApp("--app", fmt::format("{}long.html?longCalls={}", *base, options.longCalls),
                         environment, longLimit);
       if (!run)
