@@ -116,7 +116,8 @@ async function bareVersion() {
 
 // What the page contract asks of every bridge call on top of its transport: two one-shot
 // callbacks registered as properties of `window`, each deleting the other. `send(callback,
-// error)` starts the call; the answer comes through the property named by one of the two ids.
+// error, reject)` starts the call; the answer comes through the property named by one of the two
+// ids, and `reject` takes a failure of the transport itself.
 function withWindowCallbacks(send) {
   const transformCallback = window.__NATIVE_INTERNALS__.transformCallback;
   return new Promise((resolve, reject) => {
