@@ -17,10 +17,16 @@
   const apply = Reflect.apply;
   const defineProperty = Object.defineProperty;
   const hasOwnProperty = Object.prototype.hasOwnProperty;
-  const randomSource = window.crypto;
-  const getRandomValues = randomSource.getRandomValues;
+  // The random source is taken at the first call instead: the engine takes milliseconds to make
+  // `window.crypto`, which every document would pay while it starts.
+  let randomSource = null;
+  let getRandomValues = null;
   const idBuffer = new Uint32Array(1);
   function randomId() {
+    if (randomSource === null) {
+      randomSource = window.crypto;
+      getRandomValues = randomSource.getRandomValues;
+    }
     return apply(getRandomValues, randomSource, [idBuffer])[0];
   }
 
