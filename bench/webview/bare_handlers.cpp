@@ -18,9 +18,12 @@ platform::SchemeResponse answer(std::string contentType, Bytes body) {
 
 }  // namespace
 
-std::shared_ptr<const Bytes> rawAnswer() {
-  auto bytes = std::make_shared<Bytes>(kRawAnswerSize);
-  for (std::size_t i = 0; i < bytes->size(); ++i) (*bytes)[i] = static_cast<std::uint8_t>(i * 7);
+const Bytes& rawAnswer() {
+  static const Bytes bytes = [] {
+    Bytes made(kRawAnswerSize);
+    for (std::size_t i = 0; i < made.size(); ++i) made[i] = static_cast<std::uint8_t>(i * 7);
+    return made;
+  }();
   return bytes;
 }
 
@@ -28,8 +31,8 @@ bool isBareCall(std::string_view path) {
   return path == "/version" || path == "/bytes";
 }
 
-platform::SchemeResponse bareSchemeAnswer(std::string_view path, const Bytes& rawBytes) {
-  if (path == "/bytes") return answer("application/octet-stream", rawBytes);
+platform::SchemeResponse bareSchemeAnswer(std::string_view path) {
+  if (path == "/bytes") return answer("application/octet-stream", rawAnswer());
   return answer("application/json", Bytes(kVersionJson.begin(), kVersionJson.end()));
 }
 

@@ -20,13 +20,14 @@ using Bytes = std::vector<std::uint8_t>;
 inline constexpr std::string_view kVersionJson = "\"1.0.0\"";
 inline constexpr std::size_t kRawAnswerSize = 1024 * 1024;
 
-// The raw answer both the bridge's bench command and the bare handler send.
-std::shared_ptr<const Bytes> rawAnswer();
+// The raw answer both the bridge's bench command and the bare handler send, made at its first
+// use: a start-up run, which the bare program makes without it, never pays for it.
+const Bytes& rawAnswer();
 
 // The bare scheme calls: "/version", answered as the bridge answers a JSON value, and "/bytes",
 // answered as it answers raw bytes.
 bool isBareCall(std::string_view path);
-platform::SchemeResponse bareSchemeAnswer(std::string_view path, const Bytes& rawBytes);
+platform::SchemeResponse bareSchemeAnswer(std::string_view path);
 
 // A control answer: an empty 204 the page may read.
 platform::SchemeResponse bareNoContent();

@@ -9,8 +9,7 @@
 namespace zora::bench {
 
 int runBenchApp(const std::string& webAppUrl) {
-  auto bytes = rawAnswer();
-  Harness harness(bytes);
+  Harness harness;
   auto makePlatform = [&](const platform::DesktopIdentity& identity)
       -> std::expected<std::unique_ptr<platform::Platform>, std::string> {
     auto real = platform::gtk::createGtkPlatform(identity);
@@ -25,7 +24,7 @@ int runBenchApp(const std::string& webAppUrl) {
   };
   return app::exitStatusOf([&] {
     app::AppBuilder builder = app::productBuilder();
-    builder.service(makeBytesService(bytes));
+    builder.service(makeBytesService());
     return app::run(makePlatform, std::move(builder), makeContext);
   });
 }

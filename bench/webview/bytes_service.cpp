@@ -5,11 +5,10 @@ namespace {
 
 class BytesService final : public ServicePlugin {
  public:
-  explicit BytesService(std::shared_ptr<const Bytes> bytes)
-      : ServicePlugin("bench"),
-        commands_{{"bytes", {CommandThread::Main, [bytes = std::move(bytes)](Invocation& call) {
-                               call.resolver.resolveRaw(*bytes);
-                             }}}} {}
+  BytesService()
+      : ServicePlugin("bench"), commands_{{"bytes", {CommandThread::Main, [](Invocation& call) {
+                                                       call.resolver.resolveRaw(rawAnswer());
+                                                     }}}} {}
   const CommandTable& commands() const override { return commands_; }
 
  private:
@@ -18,8 +17,8 @@ class BytesService final : public ServicePlugin {
 
 }  // namespace
 
-std::unique_ptr<ServicePlugin> makeBytesService(std::shared_ptr<const Bytes> bytes) {
-  return std::make_unique<BytesService>(std::move(bytes));
+std::unique_ptr<ServicePlugin> makeBytesService() {
+  return std::make_unique<BytesService>();
 }
 
 std::optional<AdmittingGrants> BytesCommandGate::admit(std::string_view commandKey,

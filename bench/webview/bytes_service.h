@@ -12,7 +12,7 @@ namespace zora::bench {
 
 inline constexpr const char* kBytesCommand = "plugin:bench|bytes";
 
-std::unique_ptr<ServicePlugin> makeBytesService(std::shared_ptr<const Bytes> bytes);
+std::unique_ptr<ServicePlugin> makeBytesService();
 
 class BytesCommandGate final : public CommandGate {
  public:

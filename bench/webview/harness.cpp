@@ -56,7 +56,7 @@ void Harness::attach(platform::WebView& view, platform::EventLoop& loop) {
 void Harness::onBareRequest(const platform::SchemeRequest& request,
                             const std::shared_ptr<platform::SchemeReply>& reply) {
   if (isBareCall(request.path)) {
-    timed(Channel::SchemeBare, [&] { reply->finish(bareSchemeAnswer(request.path, *rawBytes_)); });
+    timed(Channel::SchemeBare, [&] { reply->finish(bareSchemeAnswer(request.path)); });
     return;
   }
   reply->finish(bareNoContent());

@@ -23,8 +23,6 @@ inline constexpr const char* kHarnessScheme = "bench";
 
 class Harness {
  public:
-  explicit Harness(std::shared_ptr<const Bytes> rawBytes) : rawBytes_(std::move(rawBytes)) {}
-
   // The web view's setup with the bridge's handlers stamped and the bare handlers added.
   platform::WebViewSetup instrument(platform::WebViewSetup setup);
 
@@ -49,7 +47,6 @@ class Harness {
   // Writes the figures, or why there are none, and ends the application.
   void finish(const std::string& failure);
 
-  std::shared_ptr<const Bytes> rawBytes_;
   Timeline timeline_;
   platform::WebView* view_ = nullptr;
   platform::EventLoop* loop_ = nullptr;
