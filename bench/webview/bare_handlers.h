@@ -4,7 +4,6 @@
 // key, no grant, no dispatch).
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
