@@ -96,11 +96,19 @@ void ShellWebView::toggleInspector() {
   }
 }
 
+// A web view lies at its margins from its parent's top-left corner: it is aligned to the start or
+// fills its parent, and only place() sets margins. Reading the place from the parent rather than
+// from the view's own allocation gives the right answer at once after a view is created or
+// moved, before GTK's next layout pass has allocated it there.
 PhysicalPosition ShellWebView::position() const {
   GtkWidget* widget = this->widget();
   if (!widget) return {};
+  GtkWidget* parent = gtk_widget_get_parent(widget);
+  if (!parent) return {};
   int x = 0, y = 0;
-  gtk_widget_translate_coordinates(widget, gtk_widget_get_toplevel(widget), 0, 0, &x, &y);
+  gtk_widget_translate_coordinates(parent, gtk_widget_get_toplevel(widget),
+                                   gtk_widget_get_margin_start(widget),
+                                   gtk_widget_get_margin_top(widget), &x, &y);
   const int scale = gtk_widget_get_scale_factor(widget);
   return {x * scale, y * scale};
 }
