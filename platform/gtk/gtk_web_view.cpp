@@ -113,27 +113,38 @@ PhysicalPosition ShellWebView::position() const {
   return {x * scale, y * scale};
 }
 
+// A view sized by the page gets exactly its requested size from its parent, however much room
+// the parent has; any other fills its parent. Reading the requested size answers at once after a
+// view is created or resized, before GTK's next layout pass has allocated it.
 PhysicalSize ShellWebView::size() const {
   GtkWidget* widget = this->widget();
   if (!widget) return {};
+  int width = -1, height = -1;
+  gtk_widget_get_size_request(widget, &width, &height);
+  if (width < 0 || height < 0) {
+    width = gtk_widget_get_allocated_width(widget);
+    height = gtk_widget_get_allocated_height(widget);
+  }
   const int scale = gtk_widget_get_scale_factor(widget);
-  return {static_cast<std::uint32_t>(gtk_widget_get_allocated_width(widget) * scale),
-          static_cast<std::uint32_t>(gtk_widget_get_allocated_height(widget) * scale)};
+  return {static_cast<std::uint32_t>(width * scale), static_cast<std::uint32_t>(height * scale)};
 }
 
 // GTK lays a widget out in logical pixels: margins from the parent's top-left corner and a
 // requested size, with the widget aligned to the start so that it keeps that size. Margins
-// cannot be negative, so a web view starts inside its parent.
+// cannot be negative, so a web view starts inside its parent. A view that filled its parent
+// keeps the size it had there when it moves: aligned to the start without a size of its own, it
+// would shrink to its natural 1 x 1.
 void ShellWebView::place(int x, int y) {
   GtkWidget* w = widget();
   if (!w) return;
-  gtk_widget_set_halign(w, GTK_ALIGN_START);
-  gtk_widget_set_valign(w, GTK_ALIGN_START);
+  int width = -1, height = -1;
+  gtk_widget_get_size_request(w, &width, &height);
+  if (width < 0 || height < 0)
+    resize(gtk_widget_get_allocated_width(w), gtk_widget_get_allocated_height(w));
   gtk_widget_set_margin_start(w, std::clamp(x, 0, int{G_MAXINT16}));
   gtk_widget_set_margin_top(w, std::clamp(y, 0, int{G_MAXINT16}));
 }
 
-// A web view's natural size is 1 x 1: the requested size is what it gets.
 void ShellWebView::resize(int width, int height) {
   GtkWidget* w = widget();
   if (!w) return;

@@ -171,9 +171,9 @@ std::expected<WebView*, std::string> ShellWindow::addWebView(const WebViewSpec& 
   auto view = std::make_unique<ShellWebView>(loop_, contexts_, spec.label, setup, spec.userAgent);
   if (spec.transparent) view->setBackgroundColor(Color{0, 0, 0, 0});
   if (spec.dragDropEnabled) view->acceptFileDrops(fileDragReport());
-  view->place(static_cast<int>(std::lround(spec.x)), static_cast<int>(std::lround(spec.y)));
   view->resize(static_cast<int>(std::lround(spec.width)),
                static_cast<int>(std::lround(spec.height)));
+  view->place(static_cast<int>(std::lround(spec.x)), static_cast<int>(std::lround(spec.y)));
   gtk_overlay_add_overlay(GTK_OVERLAY(views_), view->widget());
   // The floating window buttons and menu stay above every web view.
   if (titleRow_) gtk_overlay_reorder_overlay(GTK_OVERLAY(views_), titleRow_, -1);
