@@ -257,16 +257,16 @@ platform::WebViewSetup Application::webViewSetup(const WebViewPlace& place) {
   setup.allowMediaCapture = [this](const std::string& url) { return bridge_->isLocal(url); };
   // A web view's calls are those of the window that holds it when they come: further web views
   // may move to another window.
-  setup.schemeHandlers.emplace("ipc", [this, label](const platform::SchemeRequest& request,
+  setup.schemeHandlers.emplace("ipc", [this, label](platform::SchemeRequest request,
                                                     std::shared_ptr<platform::SchemeReply> reply) {
-    bridge_->schemeHandler(windowOf(label), label)(request, std::move(reply));
+    bridge_->handleSchemeRequest(windowOf(label), label, std::move(request), std::move(reply));
   });
   setup.schemeHandlers.emplace(
       "appcontent",
       appContentHandler(context_.assets, context_.config.security.contentSecurityPolicy,
                         webviewOrigin(place.startUrl)));
   setup.onMessage = [this, label](const std::string& message) {
-    bridge_->messageHandler(windowOf(label), label)(message);
+    bridge_->handleMessage(windowOf(label), label, message);
   };
 
   setup.documentStartScripts = documentStartScripts({

@@ -29,46 +29,43 @@ Bridge::Bridge(AppHandle& app, Settings settings, std::shared_ptr<const CommandG
       webviews_(std::move(webviews)),
       replies_(std::make_shared<ReplyKeeper>(app.loop())) {}
 
-platform::SchemeHandler Bridge::schemeHandler(std::string windowLabel, std::string webviewLabel) {
-  return [this, windowLabel, webviewLabel](const platform::SchemeRequest& request,
-                                           std::shared_ptr<platform::SchemeReply> reply) {
-    if (!webviews_(webviewLabel)) {
-      reply->finish(schemeFailure("failed to acquire webview reference"));
-      return;
-    }
-    auto call = parseSchemeRequest(request, origins_);
-    if (!call) {
-      reply->finish(std::move(call.error()));
-      return;
-    }
-    // The answer may come from a worker; the reply is finished and let go on the main thread.
-    auto held = std::make_shared<MainThreadReply>(replies_, std::move(reply));
-    bool accepted = dispatch(
-        std::move(*call), windowLabel, webviewLabel,
-        [held](CommandResponse response) { held->finish(schemeAnswer(std::move(response))); });
-    // Not an answer: the page's bridge leaves the call pending and keeps its transport.
-    if (!accepted) held->finish(schemeDropped());
-  };
+void Bridge::handleSchemeRequest(const std::string& windowLabel, const std::string& webviewLabel,
+                                 platform::SchemeRequest request,
+                                 std::shared_ptr<platform::SchemeReply> reply) {
+  if (!webviews_(webviewLabel)) {
+    reply->finish(schemeFailure("failed to acquire webview reference"));
+    return;
+  }
+  auto call = parseSchemeRequest(std::move(request), origins_);
+  if (!call) {
+    reply->finish(std::move(call.error()));
+    return;
+  }
+  // The answer may come from a worker; the reply is finished and let go on the main thread.
+  auto held = std::make_shared<MainThreadReply>(replies_, std::move(reply));
+  bool accepted = dispatch(
+      std::move(*call), windowLabel, webviewLabel,
+      [held](CommandResponse response) { held->finish(schemeAnswer(std::move(response))); });
+  // Not an answer: the page's bridge leaves the call pending and keeps its transport.
+  if (!accepted) held->finish(schemeDropped());
 }
 
-std::function<void(const std::string&)> Bridge::messageHandler(std::string windowLabel,
-                                                               std::string webviewLabel) {
-  return [this, windowLabel, webviewLabel](const std::string& message) {
-    platform::WebView* view = webviews_(webviewLabel);
-    if (!view) return;
-    // The posting document's committed URL: a pending navigation must not lend it its origin.
-    auto call = parsePostedMessage(message, view->documentUrl());
-    if (!call) {
-      view->evaluateScript(consoleErrorScript(call.error()));
-      return;
-    }
-    std::uint32_t callback = call->callback, error = call->error;
-    std::optional<std::uint32_t> document = call->document;
-    dispatch(std::move(*call), windowLabel, webviewLabel,
-             [this, webviewLabel, document, callback, error](CommandResponse response) {
-               evaluate(webviewLabel, answerScript(response, callback, error, document));
-             });
-  };
+void Bridge::handleMessage(const std::string& windowLabel, const std::string& webviewLabel,
+                           const std::string& message) {
+  platform::WebView* view = webviews_(webviewLabel);
+  if (!view) return;
+  // The posting document's committed URL: a pending navigation must not lend it its origin.
+  auto call = parsePostedMessage(message, view->documentUrl());
+  if (!call) {
+    view->evaluateScript(consoleErrorScript(call.error()));
+    return;
+  }
+  std::uint32_t callback = call->callback, error = call->error;
+  std::optional<std::uint32_t> document = call->document;
+  dispatch(std::move(*call), windowLabel, webviewLabel,
+           [this, webviewLabel, document, callback, error](CommandResponse response) {
+             evaluate(webviewLabel, answerScript(response, callback, error, document));
+           });
 }
 
 bool Bridge::dispatch(CommandRequest request, const std::string& windowLabel,
@@ -160,7 +157,7 @@ Resolver Bridge::resolverFor(Responder respond, std::string_view command) {
     loop.post(
         [respond, response = std::move(response)]() mutable { respond(std::move(response)); });
   };
-  return Resolver(std::move(deliver), fmt::format("command {} ended without an answer", command));
+  return Resolver(std::move(deliver), std::string(command));
 }
 
 void Bridge::evaluate(const std::string& webviewLabel, std::string script) {

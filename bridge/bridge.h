@@ -39,10 +39,13 @@ class Bridge final : public ScriptRunner {
   Bridge(AppHandle& app, Settings settings, std::shared_ptr<const CommandGate> gate,
          ServiceLookup services, WebViewLookup webviews);
 
-  // The handlers one web view is created with.
-  platform::SchemeHandler schemeHandler(std::string windowLabel, std::string webviewLabel);
-  std::function<void(const std::string&)> messageHandler(std::string windowLabel,
-                                                         std::string webviewLabel);
+  // A call of the web view `webviewLabel`, held by the window `windowLabel`, over its URL scheme
+  // or posted as a message. Main thread only.
+  void handleSchemeRequest(const std::string& windowLabel, const std::string& webviewLabel,
+                           platform::SchemeRequest request,
+                           std::shared_ptr<platform::SchemeReply> reply);
+  void handleMessage(const std::string& windowLabel, const std::string& webviewLabel,
+                     const std::string& message);
 
   // Runs one call; the responder gets its one answer on the main thread. False when the call is
   // dropped for a wrong invoke key: the responder is then never called. Main thread only.

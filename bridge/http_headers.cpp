@@ -1,23 +1,28 @@
 #include "bridge/http_headers.h"
 
 #include <algorithm>
+#include <iterator>
+
+#include "support/http_client.h"
 
 namespace zora {
-namespace {
 
-constexpr char asciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-}  // namespace
-
-bool headerNameEquals(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+HttpHeaderMap::HttpHeaderMap(std::vector<Entry> entries) : entries_(std::move(entries)) {
+  for (auto first = entries_.begin(); first != entries_.end(); ++first) {
+    for (auto later = std::next(first); later != entries_.end();) {
+      if (http::headerNamesEqual(first->first, later->first)) {
+        first->second = std::move(later->second);
+        later = entries_.erase(later);
+      } else {
+        ++later;
+      }
+    }
+  }
 }
 
 void HttpHeaderMap::set(std::string name, std::string value) {
   auto found = std::ranges::find_if(
-      entries_, [&](const Entry& entry) { return headerNameEquals(entry.first, name); });
+      entries_, [&](const Entry& entry) { return http::headerNamesEqual(entry.first, name); });
   if (found != entries_.end()) {
     found->second = std::move(value);
   } else {
@@ -27,11 +32,10 @@ void HttpHeaderMap::set(std::string name, std::string value) {
 
 std::optional<std::string_view> HttpHeaderMap::get(std::string_view name) const {
   auto found = std::ranges::find_if(
-      entries_, [&](const Entry& entry) { return headerNameEquals(entry.first, name); });
+      entries_, [&](const Entry& entry) { return http::headerNamesEqual(entry.first, name); });
   if (found == entries_.end()) return std::nullopt;
   return found->second;
 }
-
 bool isVisibleAscii(std::string_view value) {
   return std::ranges::all_of(value,
                              [](unsigned char c) { return c == '\t' || (c >= 0x20 && c < 0x7f); });

@@ -9,13 +9,14 @@
 
 namespace zora {
 
-// Equal names in ASCII case folding; header names are ASCII tokens.
-bool headerNameEquals(std::string_view a, std::string_view b);
-
 // A request carries a handful of headers, so a flat list searched in order beats a tree.
 class HttpHeaderMap {
  public:
   using Entry = std::pair<std::string, std::string>;
+
+  HttpHeaderMap() = default;
+  // The headers as received: a name that repeats keeps its first place and its last value.
+  explicit HttpHeaderMap(std::vector<Entry> entries);
 
   // Replaces the value of a header already present under any spelling of the name.
   void set(std::string name, std::string value);

@@ -1,5 +1,7 @@
 #include "bridge/invocation.h"
 
+#include <fmt/format.h>
+
 #include "support/panic.h"
 
 namespace zora {
@@ -12,7 +14,7 @@ void Resolver::respond(CommandResponse response) const {
 Resolver::State::~State() {
   if (consumed.load()) return;
   try {
-    deliver(CommandResponse::error(unanswered));
+    deliver(CommandResponse::error(fmt::format("command {} ended without an answer", command)));
   } catch (...) {
     // Nothing more can be done for this call; a destructor must not throw.
   }

@@ -27,13 +27,13 @@ using AdmittingGrants = std::shared_ptr<const std::vector<acl::GrantEntry>>;
 
 // Answers one call exactly once, from any thread; a second answer is a programming error. Copies
 // share the one answer. When the last copy goes without answering (the command threw, forgot to
-// answer, or never ran because the application is ending), the call gets the error `unanswered`
-// instead, so the page's promise always settles.
+// answer, or never ran because the application is ending), the call gets the error "command
+// <command> ended without an answer" instead, so the page's promise always settles.
 class Resolver {
  public:
   using Deliver = std::function<void(CommandResponse)>;
-  Resolver(Deliver deliver, std::string unanswered)
-      : state_(std::make_shared<State>(std::move(deliver), std::move(unanswered))) {}
+  Resolver(Deliver deliver, std::string command)
+      : state_(std::make_shared<State>(std::move(deliver), std::move(command))) {}
 
   void respond(CommandResponse response) const;
   void resolve(const nlohmann::json& value) const { respond(CommandResponse::json(value)); }
@@ -57,10 +57,10 @@ class Resolver {
 
  private:
   struct State {
-    State(Deliver d, std::string u) : deliver(std::move(d)), unanswered(std::move(u)) {}
+    State(Deliver d, std::string c) : deliver(std::move(d)), command(std::move(c)) {}
     ~State();
     Deliver deliver;
-    std::string unanswered;
+    std::string command;
     std::atomic<bool> consumed{false};
   };
   std::shared_ptr<State> state_;

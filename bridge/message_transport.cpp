@@ -2,23 +2,14 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <cctype>
-
 #include "bridge/json_read.h"
 #include "bridge/json_text.h"
+#include "support/http_client.h"
 
 namespace zora {
 namespace {
 
 using json = PageJson;
-
-bool isHeaderName(std::string_view name) {
-  return !name.empty() && std::ranges::all_of(name, [](unsigned char c) {
-    return std::isalnum(c) ||
-           std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
-  });
-}
 
 template <class T>
 std::expected<T, std::string> field(const json& message, const char* name) {
@@ -38,7 +29,7 @@ std::expected<HttpHeaderMap, std::string> readHeaders(const json& message) {
   auto entries = readJson<std::map<std::string, std::string>>(*map);
   if (!entries) return headers;
   for (auto& [name, value] : *entries) {
-    if (!isHeaderName(name) || !isVisibleAscii(value)) {
+    if (!http::isValidHeaderName(name) || !isVisibleAscii(value)) {
       return std::unexpected(fmt::format("invalid header `{}` `{}`", name, value));
     }
     headers.set(name, value);

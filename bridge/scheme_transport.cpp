@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <optional>
+#include <utility>
 
+#include "support/http_client.h"
 #include "support/percent_encoding.h"
 #include "support/url.h"
 
@@ -28,11 +28,6 @@ SchemeResponse plainText(int status, std::string text) {
   return withCors({status, "text/plain", {}, Bytes(text.begin(), text.end())});
 }
 
-bool isTokenChar(unsigned char c) {
-  return std::isalnum(c) ||
-         std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
-}
-
 // The "type/subtype" of a media type in lower case; parameters are allowed and ignored.
 std::optional<std::string> mediaTypeEssence(std::string_view value) {
   auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
@@ -43,13 +38,15 @@ std::optional<std::string> mediaTypeEssence(std::string_view value) {
   if (slash == std::string_view::npos || slash == 0 || slash + 1 == essence.size()) {
     return std::nullopt;
   }
-  std::string_view type = essence.substr(0, slash), subtype = essence.substr(slash + 1);
-  auto token = [](std::string_view t) {
-    return std::ranges::all_of(t, [](unsigned char c) { return isTokenChar(c); });
-  };
-  if (!token(type) || !token(subtype)) return std::nullopt;
+  // Type and subtype are tokens, as header names are.
+  if (!http::isValidHeaderName(essence.substr(0, slash)) ||
+      !http::isValidHeaderName(essence.substr(slash + 1))) {
+    return std::nullopt;
+  }
   std::string lower(essence);
-  std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
   return lower;
 }
 
@@ -84,8 +81,8 @@ std::expected<std::uint32_t, std::string> callbackId(const HttpHeaderMap& header
   return id;
 }
 
-std::expected<Payload, std::string> readBody(const std::string& contentType, const Bytes& body) {
-  if (contentType == kOctetStream) return body;
+std::expected<Payload, std::string> readBody(const std::string& contentType, Bytes&& body) {
+  if (contentType == kOctetStream) return std::move(body);
   if (contentType != kJson) {
     return std::unexpected(fmt::format("content type {} is not implemented", contentType));
   }
@@ -102,13 +99,13 @@ std::expected<Payload, std::string> readBody(const std::string& contentType, con
   }
 }
 
-std::expected<CommandRequest, std::string> readCommand(const platform::SchemeRequest& request,
+std::expected<CommandRequest, std::string> readCommand(platform::SchemeRequest&& request,
                                                        OriginReader& origins) {
   CommandRequest call;
   std::string_view path = request.path;
   if (path.starts_with('/')) path.remove_prefix(1);
   call.command = url::percentDecode(path);
-  for (const auto& [name, value] : request.headers) call.headers.set(name, value);
+  call.headers = HttpHeaderMap(std::move(request.headers));
 
   std::string contentType(kOctetStream);
   if (auto declared = call.headers.get("Content-Type")) {
@@ -133,7 +130,7 @@ std::expected<CommandRequest, std::string> readCommand(const platform::SchemeReq
   call.callback = *callback;
   call.error = *error;
 
-  auto payload = readBody(contentType, request.body);
+  auto payload = readBody(contentType, std::move(request.body));
   if (!payload) return std::unexpected(payload.error());
   call.payload = std::move(*payload);
   return call;
@@ -151,14 +148,13 @@ std::expected<std::string, std::string> OriginReader::read(std::string_view orig
   return lastUrl_;
 }
 
-std::expected<CommandRequest, SchemeResponse> parseSchemeRequest(
-    const platform::SchemeRequest& request) {
+std::expected<CommandRequest, SchemeResponse> parseSchemeRequest(platform::SchemeRequest request) {
   OriginReader origins;
-  return parseSchemeRequest(request, origins);
+  return parseSchemeRequest(std::move(request), origins);
 }
 
-std::expected<CommandRequest, SchemeResponse> parseSchemeRequest(
-    const platform::SchemeRequest& request, OriginReader& origins) {
+std::expected<CommandRequest, SchemeResponse> parseSchemeRequest(platform::SchemeRequest request,
+                                                                 OriginReader& origins) {
   if (request.method == "OPTIONS") {
     SchemeResponse preflight{200, {}, {{"Access-Control-Allow-Headers", "*"}}, {}};
     return std::unexpected(withCors(std::move(preflight)));
@@ -166,7 +162,7 @@ std::expected<CommandRequest, SchemeResponse> parseSchemeRequest(
   if (request.method != "POST") {
     return std::unexpected(plainText(405, "only POST and OPTIONS are allowed"));
   }
-  auto call = readCommand(request, origins);
+  auto call = readCommand(std::move(request), origins);
   if (!call) return std::unexpected(schemeFailure(call.error()));
   return std::move(*call);
 }

@@ -22,11 +22,12 @@ class OriginReader {
   std::string lastUrl_;
 };
 
-// A command call, or the answer to send at once (a refusal, the preflight, a wrong method).
+// A command call, or the answer to send at once (a refusal, the preflight, a wrong method). The
+// call takes over the request's headers and body.
 std::expected<CommandRequest, platform::SchemeResponse> parseSchemeRequest(
-    const platform::SchemeRequest& request, OriginReader& origins);
+    platform::SchemeRequest request, OriginReader& origins);
 std::expected<CommandRequest, platform::SchemeResponse> parseSchemeRequest(
-    const platform::SchemeRequest& request);
+    platform::SchemeRequest request);
 
 // Status 200 with "Native-Response" "ok" or "error" and the answer's body and content type.
 platform::SchemeResponse schemeAnswer(CommandResponse response);

@@ -114,8 +114,9 @@ class SchemeReply {
   virtual void abandon() = 0;
 };
 
+// The handler owns the request: a command call keeps its headers and body.
 using SchemeHandler =
-    std::function<void(const SchemeRequest& request, std::shared_ptr<SchemeReply> reply)>;
+    std::function<void(SchemeRequest request, std::shared_ptr<SchemeReply> reply)>;
 
 // Everything a web view is set up with before its first load.
 struct WebViewSetup {

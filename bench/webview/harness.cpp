@@ -22,9 +22,9 @@ void write(const std::string& line) {
 platform::WebViewSetup Harness::instrument(platform::WebViewSetup setup) {
   if (auto bridge = setup.schemeHandlers.find("ipc"); bridge != setup.schemeHandlers.end()) {
     bridge->second = [this, handler = std::move(bridge->second)](
-                         const platform::SchemeRequest& request,
+                         platform::SchemeRequest request,
                          std::shared_ptr<platform::SchemeReply> reply) {
-      timed(Channel::SchemeBridge, [&] { handler(request, std::move(reply)); });
+      timed(Channel::SchemeBridge, [&] { handler(std::move(request), std::move(reply)); });
     };
   }
   setup.schemeHandlers[kHarnessScheme] = [this](const platform::SchemeRequest& request,

@@ -282,7 +282,7 @@ std::shared_ptr<RecordedReply> HeadlessWebView::feedSchemeRequest(const std::str
   }
   const bool handled = loop_.upcall(
       [handler = handler->second, &request, reply] {
-        handler(request, reply);
+        handler(std::move(request), reply);
         return true;
       },
       false);

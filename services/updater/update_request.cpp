@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "bridge/http_headers.h"
-
 namespace zora {
 
 std::expected<std::pair<std::string, std::string>, std::string>
@@ -36,7 +34,8 @@ std::expected<void, std::string> checkPair(const std::pair<std::string, std::str
 }
 
 void removeHeader(http::Headers& headers, std::string_view name) {
-  std::erase_if(headers, [&](const auto& header) { return headerNameEquals(header.first, name); });
+  std::erase_if(headers,
+                [&](const auto& header) { return http::headerNamesEqual(header.first, name); });
 }
 
 }  // namespace
@@ -45,8 +44,9 @@ std::expected<http::Headers, std::string> replacingHeaders(const HeaderPairs& pa
   http::Headers headers;
   for (const auto& pair : pairs) {
     if (auto valid = checkPair(pair); !valid) return std::unexpected(valid.error());
-    auto same = std::ranges::find_if(
-        headers, [&](const auto& header) { return headerNameEquals(header.first, pair.first); });
+    auto same = std::ranges::find_if(headers, [&](const auto& header) {
+      return http::headerNamesEqual(header.first, pair.first);
+    });
     if (same == headers.end()) {
       headers.push_back(pair);
     } else {

@@ -417,10 +417,11 @@ TEST_F(BridgeDispatchTest, AResolverDroppedUnansweredAnswersWithItsErrorOnce) {
   std::vector<std::pair<bool, std::string>> answers;
   {
     Resolver resolver([&](CommandResponse r) { answers.emplace_back(r.isError(), r.jsonText()); },
-                      "dropped");
+                      "plugin:echo|dropped");
     Resolver copy = resolver;
   }
-  EXPECT_EQ(answers, (std::vector<std::pair<bool, std::string>>{{true, R"("dropped")"}}));
+  EXPECT_EQ(answers, (std::vector<std::pair<bool, std::string>>{
+                         {true, R"("command plugin:echo|dropped ended without an answer")"}}));
 }
 
 // Over the message transport a byte payload arrives as an array of byte values: the command

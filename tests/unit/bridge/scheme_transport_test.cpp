@@ -57,8 +57,10 @@ TEST(SchemeTransport, HeaderNamesMatchInAnyCaseAndALaterRepeatWins) {
                      {"NATIVE-INVOKE-KEY", "stale"},
                      {"origin", "https://app.example"},
                      {"native-callback", "12"},
+                     {"x-PAGE", "0"},
                      {"Native-Error", "13"},
-                     {"Native-Invoke-key", "key"},
+                     {"Native-Invoke-key", "stale too"},
+                     {"native-invoke-key", "key"},
                      {"X-Page", "1"}};
   auto call = parseSchemeRequest(request);
   ASSERT_TRUE(call);

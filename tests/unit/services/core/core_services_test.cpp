@@ -177,15 +177,15 @@ TEST_F(EventServiceTest, ListenAndUnlistenFromAGoneWebViewFail) {
   };
   for (const auto& [command, args] : calls) {
     std::vector<std::string> answers;
-    Invocation call{.command = command,
-                    .payload = args,
-                    .windowLabel = "gone",
-                    .webviewLabel = "gone",
-                    .app = *app_,
-                    .resolver = Resolver(
-                        [&](CommandResponse r) { answers.push_back(r.jsonText()); }, "dropped"),
-                    .scripts = app_->bridge(),
-                    .channelData = app_->bridge().channelData()};
+    Invocation call{
+        .command = command,
+        .payload = args,
+        .windowLabel = "gone",
+        .webviewLabel = "gone",
+        .app = *app_,
+        .resolver = Resolver([&](CommandResponse r) { answers.push_back(r.jsonText()); }, command),
+        .scripts = app_->bridge(),
+        .channelData = app_->bridge().channelData()};
     events->commands().at(command).run(call);
     EXPECT_EQ(answers, std::vector<std::string>{R"("webview not found")"}) << command;
   }
