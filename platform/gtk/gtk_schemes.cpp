@@ -88,7 +88,8 @@ class GtkSchemeReply final : public SchemeReply {
 
 struct SchemeRouter::Routes {
   EventLoop& loop;
-  std::map<WebKitWebView*, std::map<std::string, SchemeHandler>> handlers;
+  // Shared, so that a request holds its handler for the length of the call without copying it.
+  std::map<WebKitWebView*, std::map<std::string, std::shared_ptr<const SchemeHandler>>> handlers;
 };
 
 SchemeRouter::SchemeRouter(EventLoop& loop, WebKitWebContext* context)
@@ -99,8 +100,12 @@ SchemeRouter::~SchemeRouter() {
 }
 
 void SchemeRouter::add(WebKitWebView* view, const std::map<std::string, SchemeHandler>& handlers) {
-  for (const auto& [scheme, handler] : handlers) ensureRegistered(scheme);
-  routes_->handlers[view] = handlers;
+  auto& routed = routes_->handlers[view];
+  routed.clear();
+  for (const auto& [scheme, handler] : handlers) {
+    ensureRegistered(scheme);
+    routed.emplace(scheme, std::make_shared<const SchemeHandler>(handler));
+  }
 }
 
 void SchemeRouter::remove(WebKitWebView* view) {
@@ -120,9 +125,10 @@ void SchemeRouter::ensureRegistered(const std::string& scheme) {
         if (view == routes.handlers.end()) return;
         auto handler = view->second.find(webkit_uri_scheme_request_get_scheme(request));
         if (handler == view->second.end()) return;
-        // A copy: the command may close the window, which drops the web view's handlers.
-        routes.loop.upcall(
-            [handler = handler->second, request, &reply] { handler(readRequest(request), reply); });
+        // Held: the command may close the window, which drops the web view's handlers.
+        routes.loop.upcall([handler = handler->second, request, &reply] {
+          (*handler)(readRequest(request), reply);
+        });
       },
       shared, [](gpointer data) { delete static_cast<std::shared_ptr<Routes>*>(data); });
   // Secure, so https pages may call it; never local or display-isolated, which would block
