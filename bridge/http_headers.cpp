@@ -36,6 +36,7 @@ std::optional<std::string_view> HttpHeaderMap::get(std::string_view name) const 
   if (found == entries_.end()) return std::nullopt;
   return found->second;
 }
+
 bool isVisibleAscii(std::string_view value) {
   return std::ranges::all_of(value,
                              [](unsigned char c) { return c == '\t' || (c >= 0x20 && c < 0x7f); });

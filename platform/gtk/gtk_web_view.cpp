@@ -139,8 +139,9 @@ void ShellWebView::place(int x, int y) {
   if (!w) return;
   int width = -1, height = -1;
   gtk_widget_get_size_request(w, &width, &height);
-  if (width < 0 || height < 0)
+  if (width < 0 || height < 0) {
     resize(gtk_widget_get_allocated_width(w), gtk_widget_get_allocated_height(w));
+  }
   gtk_widget_set_margin_start(w, std::clamp(x, 0, int{G_MAXINT16}));
   gtk_widget_set_margin_top(w, std::clamp(y, 0, int{G_MAXINT16}));
 }
