@@ -18,13 +18,20 @@ constexpr const char* kHandler = "fileInput";
 // script's on a connected input) and on a script's click() or showPicker(), which also covers
 // inputs outside the document. The page can only lie about the kind of its own input, which at
 // worst picks the panel's mode.
+//
+// The input being opened stays referenced until the next one is: an input outside the document
+// that the page itself no longer references would otherwise be collected while its panel is
+// open, and the files chosen in it would reach nothing.
 std::string inputKindScript() {
   return std::string(R"js((function (handler) {
   'use strict';
   const post = handler.postMessage.bind(handler);
   const apply = Reflect.apply;
+  let opening = null;
   const report = (node) => {
-    if (node instanceof HTMLInputElement && node.type === 'file') post(node.webkitdirectory === true);
+    if (!(node instanceof HTMLInputElement && node.type === 'file')) return;
+    opening = node;
+    post(node.webkitdirectory === true);
   };
   addEventListener('click', (event) => report(event.composedPath()[0]), true);
   for (const name of ['click', 'showPicker']) {
